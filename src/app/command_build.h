@@ -1,0 +1,43 @@
+#pragma once
+// The `build` and `demo` commands.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/command_options.h"
+#include "site/build.h"
+
+namespace CLI {
+class App;
+}
+
+namespace quorvane::app {
+
+struct BuildOptions {
+    std::string articles;
+    std::string main;
+    std::vector<std::string> featured;
+    std::string config;
+    std::vector<std::string> sets;
+    bool json = false;
+};
+
+// `with_selection` adds --articles, --main and --featured (build only).
+void AddBuildOptions(CLI::App* command, BuildOptions* options, bool with_selection);
+
+int RunBuild(const CommonOptions& common, const BuildOptions& options, std::ostream& out,
+             std::ostream& err);
+int RunDemo(const CommonOptions& common, const BuildOptions& options, std::ostream& out,
+            std::ostream& err);
+
+// The build report as one JSON object.
+std::string ReportJson(const site::BuildReport& report);
+
+// The full path of the background a settings value names: "" gives the first
+// image of <home>/appimages ("" when there is none), a value with "/" is a
+// path, anything else a file name in <home>/appimages.
+std::string ResolveBackground(const std::filesystem::path& program_folder,
+                              const std::string& value);
+
+}  // namespace quorvane::app

@@ -1,0 +1,43 @@
+#pragma once
+// Reading and writing whole text files.
+//
+// Text files are read as UTF-8 (a UTF-8 byte-order mark is dropped), as UTF-16
+// when they start with a UTF-16 byte-order mark, and otherwise, when the bytes
+// are not valid UTF-8, as Windows-1252. Everything is written as UTF-8 without
+// a byte-order mark. Saving writes a temporary file beside the target and
+// renames it over the target, so a failed save never destroys the old file.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::kit {
+
+// Turns the bytes of a text file into UTF-8 text as described above.
+std::string DecodeText(std::string_view bytes);
+
+// The lines of a text: CRLF, LF and a lone CR each end one line; a last line
+// without a line break counts, an empty text has no line.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Reads the whole file at `path` into `bytes`. On failure returns false and
+// sets `error` to the reason ("No such file or directory", "is a folder").
+bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::string* error);
+
+// Reads and decodes the whole text file at `path` into `text`.
+bool LoadTextFile(const std::filesystem::path& path, std::string* text, std::string* error);
+
+// Appends the lines of the text file at `path` to `lines`.
+bool LoadLinesFile(const std::filesystem::path& path, std::vector<std::string>* lines,
+                   std::string* error);
+
+// Writes `text` to `path` atomically, replacing an existing file (whose
+// permissions the new file keeps). On failure the old file is unchanged, no
+// temporary file is left, and `error` holds the reason.
+bool SaveTextFile(const std::filesystem::path& path, std::string_view text, std::string* error);
+
+// The same for any bytes.
+bool SaveBytesFile(const std::filesystem::path& path, std::string_view bytes, std::string* error);
+
+}  // namespace quorvane::kit

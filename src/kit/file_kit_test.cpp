@@ -1,0 +1,145 @@
+#include "kit/file_kit.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace quorvane::kit {
+namespace {
+
+using quorvane::testing::ReadAll;
+using quorvane::testing::TempDir;
+
+TEST(FileKitDecode, Table) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string want;
+    } cases[] = {
+        {"utf-8", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"utf-8 with BOM", "\xEF\xBB\xBF" "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"utf-16 LE with BOM", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0", 10), "caf\xC3\xA9"},
+        {"utf-16 BE with BOM", std::string("\xFE\xFF\0c\0a\0f\0\xE9", 10), "caf\xC3\xA9"},
+        {"utf-16 surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},
+        {"utf-16 lone surrogate", std::string("\xFF\xFE\x3D\xD8" "a\0", 6), "\xEF\xBF\xBD" "a"},
+        {"cp1252 curly quotes", "\x93Hi\x94 it\x92s \x80" "5", "\xE2\x80\x9CHi\xE2\x80\x9D it\xE2\x80\x99s \xE2\x82\xAC" "5"},
+        {"invalid utf-8 is cp1252", "caf\xE9", "caf\xC3\xA9"},
+        {"cp1252 undefined byte kept", "a\x81" "b", "a\xC2\x81" "b"},
+        {"empty", "", ""},
+        {"CR only kept raw", "a\rb\r", "a\rb\r"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecodeText(c.bytes), c.want) << c.name;
+}
+
+TEST(FileKitLines, Table) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        std::string text;
+        Lines want;
+    } cases[] = {
+        {"", {}},
+        {"one", {"one"}},
+        {"one\n", {"one"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\rc", {"a", "b", "c"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\n\rb\n", {"a", "", "b"}},
+        {"\n", {""}},
+        {"\r\r\n", {"", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.want) << c.text;
+}
+
+TEST(FileKitLoad, ReportsWhyItFailed) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "x.txt");
+    std::string text = "old";
+    std::string error;
+    EXPECT_FALSE(LoadTextFile(dir / "missing.txt", &text, &error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(LoadTextFile(dir / "x.txt", &text, &error));
+    EXPECT_EQ(error, "is a folder, not a file");
+    if (::geteuid() != 0) {  // root reads everything
+        const auto locked = dir.Write("locked.txt", "secret");
+        ::chmod(locked.c_str(), 0);
+        EXPECT_FALSE(LoadTextFile(locked, &text, &error));
+        EXPECT_EQ(error, "Permission denied");
+    }
+}
+
+TEST(FileKitLoad, LinesAppendToWhatTheListHolds) {
+    TempDir dir;
+    const auto file = dir.Write("r.txt", "\xEF\xBB\xBF{a|b}\r\n{c|d}");
+    std::vector<std::string> lines = {"kept"};
+    std::string error;
+    ASSERT_TRUE(LoadLinesFile(file, &lines, &error)) << error;
+    EXPECT_EQ(lines, (std::vector<std::string>{"kept", "{a|b}", "{c|d}"}));
+}
+
+TEST(FileKitSave, ReplacesAtomicallyAndKeepsPermissions) {
+    TempDir dir;
+    const auto file = dir.Write("a.txt", "old text");
+    ::chmod(file.c_str(), 0600);
+    std::string error;
+    ASSERT_TRUE(SaveTextFile(file, "new \xC3\xA9", &error)) << error;
+    EXPECT_EQ(ReadAll(file), "new \xC3\xA9");
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(FileKitSave, FailureLeavesTheOldFile) {
+    TempDir dir;
+    const auto file = dir.Write("sub/a.txt", "original");
+    std::string error;
+    // The target is a folder.
+    std::filesystem::create_directory(dir / "folder.txt");
+    EXPECT_FALSE(SaveTextFile(dir / "folder.txt", "x", &error));
+    EXPECT_EQ(error, "is a folder, not a file");
+    // The folder does not exist.
+    EXPECT_FALSE(SaveTextFile(dir / "nowhere" / "a.txt", "x", &error));
+    EXPECT_EQ(error, "No such file or directory");
+    // No room for the temporary file: the folder is read-only.
+    if (::geteuid() != 0) {
+        ::chmod((dir / "sub").c_str(), 0555);
+        EXPECT_FALSE(SaveTextFile(file, "new", &error));
+        EXPECT_EQ(error, "Permission denied");
+        EXPECT_EQ(ReadAll(file), "original");
+    }
+    EXPECT_FALSE(SaveTextFile("", "x", &error));
+    EXPECT_EQ(error, "no file name given");
+}
+
+TEST(FileKitSave, AFullDiskLeavesTheOldFile) {
+    TempDir dir;
+    const auto file = dir.Write("a.txt", "original");
+    // A file size limit stands in for a disk that fills up; it holds for root too.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool saved = SaveTextFile(file, std::string(100'000, 'x'), &error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(ReadAll(file), "original");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+}  // namespace
+}  // namespace quorvane::kit

@@ -1,0 +1,83 @@
+#include "kit/spin.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace quorvane::kit {
+namespace {
+
+// Every variant that many spins of `text` produce.
+std::set<std::string> Variants(const std::string& text, int spins = 400) {
+    Random random(7);
+    std::set<std::string> seen;
+    for (int i = 0; i < spins; ++i) seen.insert(Spin(text, random));
+    return seen;
+}
+
+TEST(Spin, VariantsTable) {
+    using Set = std::set<std::string>;
+    const struct {
+        const char* text;
+        Set want;
+    } cases[] = {
+        {"plain text", {"plain text"}},
+        {"", {""}},
+        {"a {big|large} dog", {"a big dog", "a large dog"}},
+        {"{a|b|c}", {"a", "b", "c"}},
+        {"{}", {""}},
+        {"x{}y", {"xy"}},
+        {"{a|}", {"a", ""}},
+        {"{a|{b|c}}", {"a", "b", "c"}},
+        {"{x{1|2}|y}z", {"x1z", "x2z", "yz"}},
+        {"{a|b", {"{a|b"}},                  // never closed
+        {"a|b}", {"a|b}"}},                  // never opened
+        {"{a|{b}", {"{a|b"}},                // the outer "{" stays literal
+        {"{a}}", {"a}"}},
+        {"}{", {"}{"}},
+        {"x | y", {"x | y"}},
+        {"{{a|b}|{c|d}}", {"a", "b", "c", "d"}},
+        {"\xC3\xA9{\xC3\xA0|\xE2\x82\xAC}", {"\xC3\xA9\xC3\xA0", "\xC3\xA9\xE2\x82\xAC"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Variants(c.text), c.want) << c.text;
+}
+
+TEST(Spin, SameSeedSameVariant) {
+    const std::string text = "{a|b|c} {d|e|f} {g|h|i} {j|k|{l|m}}";
+    Random one(42), two(42), other(43);
+    const std::string first = Spin(text, one);
+    EXPECT_EQ(first, Spin(text, two));
+    bool differs = false;
+    for (int i = 0; i < 20 && !differs; ++i) differs = Spin(text, other) != first;
+    EXPECT_TRUE(differs);
+}
+
+TEST(Spin, DeepNestingDoesNotOverflow) {
+    const std::size_t depth = 1'000'000;
+    Random random(1);
+    // Never closed: all literal.
+    const std::string open(depth, '{');
+    EXPECT_EQ(Spin(open, random), open);
+    // Fully nested groups with one option each.
+    const std::string nested = std::string(depth, '{') + "x" + std::string(depth, '}');
+    EXPECT_EQ(Spin(nested, random), "x");
+    // Options at every level.
+    std::string mixed;
+    for (std::size_t i = 0; i < depth / 4; ++i) mixed += "{a|";
+    for (std::size_t i = 0; i < depth / 4; ++i) mixed += "b}";
+    const std::string out = Spin(mixed, random);
+    EXPECT_FALSE(out.empty());
+    EXPECT_EQ(out.find_first_of("{|}"), std::string::npos);
+}
+
+TEST(Spin, SpinKitLeavesItsTextAlone) {
+    SpinKit kit;
+    kit.Text = "{a|b}";
+    Random random(3);
+    const std::string out = kit.Spin(random);
+    EXPECT_TRUE(out == "a" || out == "b");
+    EXPECT_EQ(kit.Text, "{a|b}");
+}
+
+}  // namespace
+}  // namespace quorvane::kit

@@ -1,0 +1,90 @@
+#pragma once
+// The site build: from the five selected articles, the article folder and the
+// settings to a complete site in <program folder>/output/template<variation>.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/tool_kit.h"
+#include "site/settings.h"
+#include "site/site_pages.h"
+
+namespace quorvane::site {
+
+// One selection slot: 0 the main article, 1 to 4 the featured articles.
+struct Slot {
+    std::string path;        // the article's full path; "" when empty
+    std::string shown_name;  // the file name shown for it
+};
+
+struct BuildRequest {
+    std::filesystem::path program_folder;
+    SiteSettings settings;
+    std::array<Slot, 5> slots;
+    // The article folder and its listed ".txt" files, in list order.
+    std::filesystem::path article_folder;
+    std::vector<std::string> article_files;
+    // The full path of the selected background image; "" when none.
+    std::string background;
+};
+
+enum class BuildStatus { kDone, kFailedSteps, kRefused };
+
+struct BuildFailure {
+    std::string step;
+    std::string path;
+    std::string reason;
+};
+
+struct PageWritten {
+    std::string file;     // the page file name in the site folder
+    std::string article;  // the article it shows
+};
+
+struct BuildReport {
+    BuildStatus status = BuildStatus::kRefused;
+    std::string title;    // of the closing message
+    std::string message;  // the closing message
+    std::filesystem::path site;
+    std::vector<PageWritten> pages;
+    std::vector<BuildFailure> failures;
+    std::vector<std::string> warnings;
+    // The rest lists as the build left them.
+    std::vector<std::string> lstNotFeatured;
+    std::vector<std::string> lstNotFeatured2;
+    double seconds = 0;
+};
+
+// What the build tells its front end while it runs.
+class BuildObserver {
+public:
+    virtual ~BuildObserver() = default;
+    // Pages written (or given up) so far, of the pages to write.
+    virtual void Progress(std::size_t done, std::size_t total) { (void)done, (void)total; }
+    // Asked once, before the template copy replaces existing files.
+    virtual bool ConfirmReplace(const std::string& question) { (void)question; return true; }
+};
+
+// The messages of the build.
+inline constexpr const char* kMissingInfoTitle = "Missing Info";
+inline constexpr const char* kMissingInfoText = "You need to select more articles for your site.";
+inline constexpr const char* kNoBackgroundTitle = "Error";
+inline constexpr const char* kNoBackgroundText = "Please select a background.";
+inline constexpr const char* kDoneTitle = "Done";
+inline constexpr const char* kDoneText =
+    "Done! Process complete. Click the 'Open Output Folder' to see the site";
+
+// The site folder of a variation.
+std::filesystem::path SiteFolder(const std::filesystem::path& program_folder,
+                                 const std::string& variation);
+
+// Runs the whole build. Nothing in the output folder changes when the request
+// is refused (an empty slot, no background, a missing template, a variation
+// that is no folder name). Past that point a failing step is reported and
+// the build goes on. Article files are only ever read.
+BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewriter* rewriter,
+                      BuildObserver& observer);
+
+}  // namespace quorvane::site

@@ -1,0 +1,35 @@
+#pragma once
+// What an article's file name and text give: its title, its page file name and
+// its summary. Paths use the platform separator ("/"); a file's name is what
+// follows the last separator.
+
+#include <string>
+#include <string_view>
+
+namespace quorvane::site {
+
+// Module1.TitleCase: the first character and every character that follows a
+// space are upper-cased, every other character lower-cased, one character at a
+// time; only the space character starts a word. Every character is kept.
+std::string TitleCase(std::string_view text);
+
+// The name after the last separator, cut before its first ".".
+std::string FileStem(std::string_view path);
+
+// "dangers of depression.txt" -> "Dangers Of Depression".
+std::string ArticleTitleFromPath(std::string_view path);
+
+// "dangers of depression.txt" -> "dangers-of-depression.html"; never empty.
+std::string PageFileNameFromPath(std::string_view path);
+
+// The text up to and including its first "."; "" when it holds none.
+std::string ArticleSummaryFromText(std::string_view text);
+
+// The summary of the article file at `path`; "" when it cannot be read.
+std::string ArticleSummaryFromPath(std::string_view path);
+
+// A page file name as it goes into an href: "%", "#", "?" and the quotation
+// mark are percent-encoded so that the link reaches the file; nothing else.
+std::string HrefFromPageFileName(std::string_view name);
+
+}  // namespace quorvane::site

@@ -1,0 +1,69 @@
+#include "site/derive.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace quorvane::site {
+namespace {
+
+TEST(Derive, TitleAndPageNameTable) {
+    const struct {
+        const char* path;
+        const char* title;
+        const char* page;
+    } cases[] = {
+        {"/articles/dangers of depression.txt", "Dangers Of Depression", "dangers-of-depression.html"},
+        {"step-by-step guide.txt", "Step By Step Guide", "step-by-step-guide.html"},
+        {"my_article.TXT", "My Article", "my-article.html"},
+        {"HOW TO cook.txt", "How To Cook", "HOW-TO-cook.html"},
+        {"a.b.txt", "A", "a.html"},
+        {"readme", "Readme", "readme.html"},
+        {".txt", "", ".html"},
+        {"", "", ".html"},
+        {"o'neil's tips.txt", "O'neil's Tips", "o'neil's-tips.html"},
+        {" two  blanks .txt", " Two  Blanks ", "-two--blanks-.html"},
+        {"/home/x.y/notes/z.txt", "Z", "z.html"},  // only the name is cut at "."
+        {"C:\\articles\\a b.txt", "C:\\articles\\a B", "C:\\articles\\a-b.html"},  // "\" is no separator here
+        {"/a/\xC3\xA9t\xC3\xA9 \xC3\xBC" "ber.txt", "\xC3\x89t\xC3\xA9 \xC3\x9C" "ber", "\xC3\xA9t\xC3\xA9-\xC3\xBC" "ber.html"},
+        {"/a/tab\tword.txt", "Tab\tword", "tab\tword.html"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ArticleTitleFromPath(c.path), c.title) << c.path;
+        EXPECT_EQ(PageFileNameFromPath(c.path), c.page) << c.path;
+    }
+}
+
+TEST(Derive, TitleCaseKeepsEveryCharacter) {
+    EXPECT_EQ(TitleCase("\xE2\x82\xAC uro \xE2\x80\x9Cquoted\xE2\x80\x9D"), "\xE2\x82\xAC Uro \xE2\x80\x9Cquoted\xE2\x80\x9D");
+    EXPECT_EQ(TitleCase("a  b"), "A  B");
+    EXPECT_EQ(TitleCase("ABC DEF"), "Abc Def");
+}
+
+TEST(Derive, SummaryTable) {
+    const struct {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"Intro text. More.", "Intro text."},
+        {"no period here", ""},
+        {"3.5 percent", "3."},
+        {"\r\nTitle line\r\nFirst sentence. Second.", "\r\nTitle line\r\nFirst sentence."},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ArticleSummaryFromText(c.text), c.want) << c.text;
+
+    quorvane::testing::TempDir dir;
+    const auto file = dir.Write("a.txt", "\xEF\xBB\xBFOne. Two.");
+    EXPECT_EQ(ArticleSummaryFromPath(file.string()), "One.");
+    EXPECT_EQ(ArticleSummaryFromPath((dir / "missing.txt").string()), "");
+}
+
+TEST(Derive, HrefEncodesOnlyWhatBreaksALink) {
+    EXPECT_EQ(HrefFromPageFileName("50%-off-#1-why?-\"now\".html"),
+              "50%25-off-%231-why%3F-%22now%22.html");
+    EXPECT_EQ(HrefFromPageFileName("o'neil's-caf\xC3\xA9 & co.html"), "o'neil's-caf\xC3\xA9 & co.html");
+}
+
+}  // namespace
+}  // namespace quorvane::site

@@ -1,0 +1,120 @@
+#include "site/settings.h"
+
+#include <toml++/toml.h>
+
+#include <array>
+#include <sstream>
+
+#include "kit/file_kit.h"
+
+namespace quorvane::site {
+namespace {
+
+struct TextKey {
+    const char* key;
+    std::string SiteSettings::*field;
+};
+
+constexpr std::array<TextKey, 15> kTextKeys{{
+    {"site_name", &SiteSettings::txtSiteName},
+    {"site_headline", &SiteSettings::txtSiteHeadline},
+    {"site_description", &SiteSettings::txtSiteDescription},
+    {"footer_text", &SiteSettings::txtFooter},
+    {"featured_articles_text", &SiteSettings::txtRelatedArticles},
+    {"read_more_text", &SiteSettings::txtReadMore},
+    {"more_articles_text", &SiteSettings::txtMoreArticles},
+    {"ad_title", &SiteSettings::txtAdTitle},
+    {"ad_description", &SiteSettings::txtAdDescription},
+    {"button_text", &SiteSettings::txtButtonText},
+    {"button_url", &SiteSettings::txtButtonUrl},
+    {"video_id", &SiteSettings::txtVideoUrl},
+    {"variation", &SiteSettings::cboVariation},
+    {"background", &SiteSettings::background},
+    {"optin_code", &SiteSettings::optinCode},
+}};
+
+constexpr const char* kRewriteKey = "rewrite_articles";
+
+const TextKey* FindTextKey(std::string_view key) {
+    for (const TextKey& k : kTextKeys) {
+        if (key == k.key) return &k;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ApplySetting(SiteSettings* settings, std::string_view key, std::string_view value,
+                  std::string* error) {
+    if (const TextKey* k = FindTextKey(key)) {
+        settings->*(k->field) = std::string(value);
+        return true;
+    }
+    if (key == kRewriteKey) {
+        if (value == "true" || value == "false") {
+            settings->chkRewriteArticles = value == "true";
+            return true;
+        }
+        *error = "setting 'rewrite_articles' must be true or false, not '" + std::string(value) + "'";
+        return false;
+    }
+    *error = "unknown setting '" + std::string(key) + "'";
+    return false;
+}
+
+bool ApplySettingAssignment(SiteSettings* settings, std::string_view assignment,
+                            std::string* error) {
+    const std::size_t eq = assignment.find('=');
+    if (eq == std::string_view::npos) {
+        *error = "--set needs KEY=VALUE, not '" + std::string(assignment) + "'";
+        return false;
+    }
+    return ApplySetting(settings, assignment.substr(0, eq), assignment.substr(eq + 1), error);
+}
+
+bool LoadSettingsFile(const std::filesystem::path& path, SiteSettings* settings,
+                      std::string* error) {
+    std::string text;
+    std::string reason;
+    if (!kit::LoadTextFile(path, &text, &reason)) {
+        *error = "cannot read settings file '" + path.string() + "': " + reason;
+        return false;
+    }
+    toml::table table;
+    try {
+        table = toml::parse(text, path.string());
+    } catch (const toml::parse_error& e) {
+        std::ostringstream where;
+        where << e.source().begin;
+        *error = "settings file '" + path.string() + "' is not valid TOML (" + where.str() +
+                 "): " + std::string(e.description());
+        return false;
+    }
+    SiteSettings result = *settings;
+    for (const auto& [name, node] : table) {
+        const std::string key(name.str());
+        const std::string prefix = "settings file '" + path.string() + "': ";
+        if (const TextKey* k = FindTextKey(key)) {
+            const auto* value = node.as_string();
+            if (value == nullptr) {
+                *error = prefix + "setting '" + key + "' must be a text in quotes";
+                return false;
+            }
+            result.*(k->field) = value->get();
+        } else if (key == kRewriteKey) {
+            const auto* value = node.as_boolean();
+            if (value == nullptr) {
+                *error = prefix + "setting 'rewrite_articles' must be true or false";
+                return false;
+            }
+            result.chkRewriteArticles = value->get();
+        } else {
+            *error = prefix + "unknown setting '" + key + "'";
+            return false;
+        }
+    }
+    *settings = std::move(result);
+    return true;
+}
+
+}  // namespace quorvane::site

@@ -1,0 +1,193 @@
+#include "site/site_pages.h"
+
+#include <algorithm>
+
+#include "kit/file_kit.h"
+#include "kit/text_kit.h"
+#include "site/derive.h"
+
+namespace quorvane::site {
+namespace {
+
+struct Pair {
+    const char* find;
+    const char* replacement;
+};
+
+// Applied in this order: "is very important" is bolded whole before row 2 runs.
+constexpr Pair kEmphasis[] = {
+    {"is very important", "<b>is very important</b>"},
+    {"is important", "<b>is important</b>"},
+    {"never", "<b>never</b>"},
+    {"extremely", "<u>extremely</u>"},
+    {"highly", "<u>highly</u>"},
+    {"to consider", "<b>to consider</b>"},
+    {"you need the ability", "<b>you need the ability</b>"},
+    {"you must", "<b>you must</b>"},
+    {"Step one:", "<b>Step one:</b>"},
+    {"Step two:", "<b>Step two:</b>"},
+    {"Step three:", "<b>Step three:</b>"},
+    {"freedom", "<u>freedom</u>"},
+    {"nothing to do", "<u>nothing to do</u>"},
+    {"not necessary", "<u>not necessary</u>"},
+    {"i love", "<u>i love</u>"},
+};
+
+constexpr Pair kQuotes[] = {
+    {"'", "&#39;"},
+    {"\"", "&#34;"},
+    {"\xE2\x80\x9C", "&#34;"},  // left double quotation mark
+    {"\xE2\x80\x9D", "&#34;"},  // right double quotation mark
+    {"\xE2\x80\x99", "&#39;"},  // right single quotation mark
+};
+
+}  // namespace
+
+std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values,
+                           int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        text = kit::Replace(text, kTags[row - 1], values[row - 1], 0);
+    }
+    return text;
+}
+
+std::string OptInBlock(const std::string& optinCode) {
+    if (optinCode.empty()) return "";
+    return "<br><center>" + optinCode + "</center><br><br>";
+}
+
+std::string LineBreaksToHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') continue;
+        out.append(text.substr(start, i - start));
+        out.append("<br><br>\n");
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+std::string ApplyEmphasisAndQuotes(std::string body) {
+    for (const Pair& p : kEmphasis) body = kit::Replace(body, p.find, p.replacement, 0);
+    for (const Pair& p : kQuotes) body = kit::Replace(body, p.find, p.replacement, 0);
+    return body;
+}
+
+SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
+                     std::filesystem::path site_folder, std::string main_article_path,
+                     ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter)
+    : settings_(settings),
+      site_folder_(std::move(site_folder)),
+      main_article_path_(std::move(main_article_path)),
+      articles_(articles),
+      random_(random),
+      rewriter_(rewriter) {
+    // Rows 1 to 9 depend on the settings alone and run first on every page, so
+    // they are applied to the templates once.
+    std::array<std::string, 26> values;
+    values[0] = settings.txtSiteName;
+    values[1] = settings.txtSiteHeadline;
+    values[2] = settings.txtSiteDescription;
+    values[3] = settings.txtAdTitle;
+    values[4] = settings.txtAdDescription;
+    values[5] = settings.txtButtonText;
+    values[6] = settings.txtButtonUrl;
+    values[7] = settings.txtVideoUrl;
+    values[8] = settings.txtFooter;
+    index_after_settings_ = SubstituteTags(templates.txtIndexTemplate, values, 1, 9);
+    article_after_settings_ = SubstituteTags(templates.txtInnerPageTemplate, values, 1, 9);
+}
+
+std::array<std::string, 4> SitePages::Linked() const {
+    return {linkedArticlePath1, linkedArticlePath2, linkedArticlePath3, linkedArticlePath4};
+}
+
+void SitePages::NoteUnreadable(const std::string& step, const std::string& path,
+                               const std::string& reason) {
+    if (std::find(noted_.begin(), noted_.end(), path) != noted_.end()) return;
+    noted_.push_back(path);
+    problems_.push_back({step, path, reason});
+}
+
+std::string SitePages::LinkToArticle(const std::string& path) const {
+    if (path == main_article_path_) return "index.html";
+    return HrefFromPageFileName(PageFileNameFromPath(path));
+}
+
+std::optional<std::string> SitePages::BuildIndexPage() { return BuildPage(true); }
+
+std::optional<std::string> SitePages::BuildArticlePage() { return BuildPage(false); }
+
+std::optional<std::string> SitePages::BuildPage(bool index_page) {
+    const std::array<std::string, 4> linked = Linked();
+    const std::string page_name = index_page ? "index.html" : PageFileNameFromPath(currentArticlePath);
+
+    std::string text;
+    std::string reason;
+    if (!articles_.TakeText(currentArticlePath, &text, &reason)) {
+        problems_.push_back({"page", (site_folder_ / page_name).string(),
+                             "cannot read article '" + currentArticlePath + "': " + reason});
+        noted_.push_back(currentArticlePath);
+        return std::nullopt;
+    }
+
+    std::array<std::string, 26> values;
+    for (int k = 0; k < 4; ++k) {
+        const ArticleCache::Info& info = articles_.Get(linked[k]);
+        if (!info.readable) NoteUnreadable("summary", linked[k], info.error);
+        values[9 + k] = info.summary;
+    }
+    values[13] = ArticleTitleFromPath(currentArticlePath);
+    values[14] = FormatArticleBody(LineBreaksToHtml(text), !index_page, currentArticlePath);
+    for (int k = 0; k < 4; ++k) values[15 + k] = ArticleTitleFromPath(linked[k]);
+    for (int k = 0; k < 4; ++k) values[19 + k] = LinkToArticle(linked[k]);
+    values[23] = settings_.txtReadMore;
+    values[24] = settings_.txtRelatedArticles;
+    values[25] = OptInBlock(settings_.optinCode);
+
+    std::string page = SubstituteTags(index_page ? index_after_settings_ : article_after_settings_,
+                                      values, 10, index_page ? 26 : 25);
+    const std::filesystem::path target = site_folder_ / page_name;
+    if (!kit::SaveTextFile(target, page, &reason)) {
+        problems_.push_back({"page", target.string(), "cannot write the page: " + reason});
+        return std::nullopt;
+    }
+    return page_name;
+}
+
+std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
+                                         const std::string& pageArticlePath) {
+    body = ApplyEmphasisAndQuotes(std::move(body));
+    if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
+        body = rewriter_->RewriteAndSpin(body, random_);
+    }
+    if (!addRelatedLinks || lstNotFeatured2.empty()) return body;
+
+    body += "<h3>" + settings_.txtMoreArticles + "</h3>";
+    const std::uint32_t attempts = 3 + random_.RandomNumber(3);
+    for (std::uint32_t n = 0; n < attempts; ++n) {
+        if (!lstNotFeatured2Cursor || *lstNotFeatured2Cursor + 1 >= lstNotFeatured2.size()) {
+            lstNotFeatured2Cursor = 0;
+        } else {
+            ++*lstNotFeatured2Cursor;
+        }
+        const std::string& e = lstNotFeatured2[*lstNotFeatured2Cursor];
+        if (e == pageArticlePath) continue;
+        const ArticleCache::Info& info = articles_.Get(e);
+        if (!info.readable) {
+            // Its page cannot exist either: no link to it.
+            NoteUnreadable("link", e, info.error);
+            continue;
+        }
+        body += "<a href=\"" + HrefFromPageFileName(PageFileNameFromPath(e)) + "\">" +
+                info.first_line + "</a><br>";
+    }
+    return body;
+}
+
+}  // namespace quorvane::site

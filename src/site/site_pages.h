@@ -1,0 +1,113 @@
+#pragma once
+// The pages of a site: the tag table, the index page, the article pages and
+// the formatting of article bodies, with the state the build sets before each
+// page (the article of the page, the four linked articles, the rest list and
+// its cursor).
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/tool_kit.h"
+#include "site/article_cache.h"
+#include "site/settings.h"
+#include "site/templates.h"
+
+namespace quorvane::site {
+
+// Rewrites a body into spintax and spins it into one variant.
+class BodyRewriter {
+public:
+    virtual ~BodyRewriter() = default;
+    virtual std::string RewriteAndSpin(const std::string& body, kit::Random& random) = 0;
+};
+
+// The values of the 26 rows of the tag table, in table order.
+inline constexpr std::array<const char*, 26> kTags = {
+    "#SITENAME#",          "#SITEHEADLINE#",      "#SITEDESCRIPTION#",   "#ADTITLE#",
+    "#ADDESCRIPTION#",     "#ADCTA#",             "#ADCTA_URL#",         "#ADTUBEID#",
+    "#FOOTERTEXT#",        "#ARTICLESUMMARY_1#",  "#ARTICLESUMMARY_2#",  "#ARTICLESUMMARY_3#",
+    "#ARTICLESUMMARY_4#",  "#ARTICLE_TITLE#",     "#ARTICLE_CONTENT#",   "#ARTICLETITLE_1#",
+    "#ARTICLETITLE_2#",    "#ARTICLETITLE_3#",    "#ARTICLETITLE_4#",    "#ARTICLELINK_1#",
+    "#ARTICLELINK_2#",     "#ARTICLELINK_3#",     "#ARTICLELINK_4#",     "#READMORE#",
+    "#ARTICLES_HEADLINE#", "#OC#"};
+
+// Substitutes rows `first` to `last` (from 1) of the tag table, one row after
+// the other on the same text: a value holding a later row's tag is
+// substituted again, one holding an earlier row's tag stays literal.
+std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values,
+                           int first, int last);
+
+// The opt-in block that replaces "#OC#" on the index page.
+std::string OptInBlock(const std::string& optinCode);
+
+// Every line break (CRLF, LF or a lone CR) becomes "<br><br>" and a line feed.
+std::string LineBreaksToHtml(std::string_view text);
+
+// Steps 1 and 2 of the body formatting: the emphasis and quotation tables.
+std::string ApplyEmphasisAndQuotes(std::string body);
+
+// A page that could not be written, or an article a page could not use.
+struct PageProblem {
+    std::string step;    // "page", "link", "summary"
+    std::string path;    // the file concerned
+    std::string reason;
+};
+
+class SitePages {
+public:
+    // `main_article_path` is the article shown on the index page: a featured
+    // box showing it links to "index.html", since it has no page of its own.
+    SitePages(const SiteSettings& settings, const TemplateSet& templates,
+              std::filesystem::path site_folder, std::string main_article_path,
+              ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter);
+
+    // Set by the build before each page.
+    std::string currentArticlePath;
+    std::string linkedArticlePath1;
+    std::string linkedArticlePath2;
+    std::string linkedArticlePath3;
+    std::string linkedArticlePath4;
+    // Full paths of the rest articles; its cursor is the interlinking walk.
+    std::vector<std::string> lstNotFeatured2;
+    std::optional<std::size_t> lstNotFeatured2Cursor;
+
+    // Fill and write "index.html" / the page of currentArticlePath. Return the
+    // page file name written, or nullopt when the page could not be written
+    // (the reason is among problems()).
+    std::optional<std::string> BuildIndexPage();
+    std::optional<std::string> BuildArticlePage();
+
+    // The HTML of an article body whose line breaks are already converted.
+    std::string FormatArticleBody(std::string body, bool addRelatedLinks,
+                                  const std::string& pageArticlePath);
+
+    // Problems met so far, in the order met; each article's read failure once.
+    const std::vector<PageProblem>& problems() const { return problems_; }
+
+    // The page file names of rows 20 to 23 as they go into an href.
+    std::string LinkToArticle(const std::string& path) const;
+
+private:
+    std::optional<std::string> BuildPage(bool index_page);
+    std::array<std::string, 4> Linked() const;
+    void NoteUnreadable(const std::string& step, const std::string& path,
+                        const std::string& reason);
+
+    const SiteSettings& settings_;
+    std::string index_after_settings_;    // the index template after rows 1 to 9
+    std::string article_after_settings_;  // the article template after rows 1 to 9
+    std::filesystem::path site_folder_;
+    std::string main_article_path_;
+    ArticleCache& articles_;
+    kit::Random& random_;
+    BodyRewriter* rewriter_;
+    std::vector<PageProblem> problems_;
+    std::vector<std::string> noted_;  // articles whose read failure is noted
+};
+
+}  // namespace quorvane::site
