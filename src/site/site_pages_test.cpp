@@ -1,0 +1,212 @@
+#include "site/site_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "temp_dir.h"
+
+namespace quorvane::site {
+namespace {
+
+using quorvane::testing::ReadAll;
+using quorvane::testing::TempDir;
+
+TEST(SubstituteTags, RowsApplyInTableOrder) {
+    const struct {
+        const char* name;
+        const char* tmpl;
+        int row;  // the row whose value is set (from 1)
+        const char* value;
+        const char* want;
+    } cases[] = {
+        {"a later row's tag in a value is substituted again", "[#SITENAME#]", 1, "#FOOTERTEXT#", "[F]"},
+        {"an earlier row's tag in a value stays literal", "[#FOOTERTEXT#]", 9, "#SITENAME#", "[#SITENAME#]"},
+        {"markup passes unescaped", "<h1>#SITENAME#</h1>", 1, "<b>x</b> & \"y\"", "<h1><b>x</b> & \"y\"</h1>"},
+        {"a tag twice", "#SITENAME#|#SITENAME#", 1, "S", "S|S"},
+        {"#ADCTA# is not part of #ADCTA_URL#", "#ADCTA#/#ADCTA_URL#", 6, "Go", "Go/U"},
+        {"unknown tags pass", "#NOTATAG# #sitename#", 1, "S", "#NOTATAG# #sitename#"},
+    };
+    for (const auto& c : cases) {
+        std::array<std::string, 26> values;
+        values[8] = "F";  // #FOOTERTEXT#
+        values[6] = "U";  // #ADCTA_URL#
+        values[c.row - 1] = c.value;
+        EXPECT_EQ(SubstituteTags(c.tmpl, values, 1, 26), c.want) << c.name;
+    }
+}
+
+TEST(OptIn, Block) {
+    EXPECT_EQ(OptInBlock(""), "");
+    EXPECT_EQ(OptInBlock("<form>\r\n</form>"), "<br><center><form>\r\n</form></center><br><br>");
+}
+
+TEST(LineBreaks, EveryKindBecomesBreaks) {
+    EXPECT_EQ(LineBreaksToHtml("a\r\nb\nc\rd\r\n"),
+              "a<br><br>\nb<br><br>\nc<br><br>\nd<br><br>\n");
+    EXPECT_EQ(LineBreaksToHtml("no break"), "no break");
+}
+
+TEST(EmphasisAndQuotes, Table) {
+    const struct {
+        const char* in;
+        const char* want;
+    } cases[] = {
+        {"It is very important to consider it.",
+         "It <b>is very important</b> <b>to consider</b> it."},
+        {"nevertheless", "<b>never</b>theless"},
+        {"Never say never", "Never say <b>never</b>"},
+        {"you need to consider", "you need <b>to consider</b>"},
+        {"is important, extremely highly", "<b>is important</b>, <u>extremely</u> <u>highly</u>"},
+        {"Step one: go. Step two: stay. Step three: rest.",
+         "<b>Step one:</b> go. <b>Step two:</b> stay. <b>Step three:</b> rest."},
+        {"you must, you need the ability", "<b>you must</b>, <b>you need the ability</b>"},
+        {"freedom, nothing to do, not necessary, i love", "<u>freedom</u>, <u>nothing to do</u>, <u>not necessary</u>, <u>i love</u>"},
+        {"don't \"say\" \xE2\x80\x9Cit\xE2\x80\x9D \xE2\x80\x98so\xE2\x80\x99",
+         "don&#39;t &#34;say&#34; &#34;it&#34; \xE2\x80\x98so&#39;"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ApplyEmphasisAndQuotes(c.in), c.want) << c.in;
+}
+
+// A small site folder with articles, for the page builders.
+class PagesTest : public ::testing::Test {
+protected:
+    PagesTest() {
+        for (const char* name : {"main.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt", "a.txt",
+                                 "b.txt", "c.txt"}) {
+            const std::string stem = std::string(name).substr(0, std::string(name).find('.'));
+            paths_[stem] = dir_.Write(std::string("arts/") + name,
+                                      "Title of " + stem + "\r\nFirst of " + stem + ". Then more.")
+                               .string();
+        }
+        std::filesystem::create_directories(dir_ / "site");
+        templates_.txtIndexTemplate =
+            "I|#SITENAME#|#ARTICLESUMMARY_1#|#ARTICLE_TITLE#|#ARTICLE_CONTENT#|#ARTICLETITLE_2#|"
+            "#ARTICLELINK_4#|#READMORE#|#ARTICLES_HEADLINE#|#OC#";
+        templates_.txtInnerPageTemplate =
+            "A|#ARTICLE_TITLE#|#ARTICLE_CONTENT#|#ARTICLELINK_1#|#ARTICLELINK_2#|"
+            "#ARTICLELINK_3#|#ARTICLELINK_4#|#OC#";
+        settings_.txtSiteName = "Site";
+        settings_.optinCode = "OPT";
+    }
+
+    SitePages Pages(kit::Random& random) {
+        return SitePages(settings_, templates_, dir_ / "site", paths_["main"], cache_, random, nullptr);
+    }
+
+    TempDir dir_;
+    std::map<std::string, std::string> paths_;
+    TemplateSet templates_;
+    SiteSettings settings_;
+    ArticleCache cache_;
+};
+
+TEST_F(PagesTest, IndexPageWhole) {
+    kit::Random random(1);
+    SitePages pages = Pages(random);
+    pages.lstNotFeatured2 = {paths_["a"]};
+    pages.currentArticlePath = paths_["main"];
+    pages.linkedArticlePath1 = paths_["f1"];
+    pages.linkedArticlePath2 = paths_["f2"];
+    pages.linkedArticlePath3 = paths_["f3"];
+    pages.linkedArticlePath4 = paths_["f4"];
+    ASSERT_EQ(pages.BuildIndexPage(), "index.html");
+    EXPECT_EQ(ReadAll(dir_ / "site" / "index.html"),
+              "I|Site|Title of f1\r\nFirst of f1.|Main|Title of main<br><br>\nFirst of main. Then "
+              "more.|F2|f4.html|Read More|Featured Articles|<br><center>OPT</center><br><br>");
+    EXPECT_TRUE(pages.problems().empty());
+    EXPECT_FALSE(pages.lstNotFeatured2Cursor.has_value());  // the index page links no rest article
+}
+
+TEST_F(PagesTest, ArticlePageLinksBoxesAndKeepsOptInTag) {
+    kit::Random random(1);
+    SitePages pages = Pages(random);
+    pages.currentArticlePath = paths_["f3"];
+    pages.linkedArticlePath1 = paths_["f4"];
+    pages.linkedArticlePath2 = paths_["main"];
+    pages.linkedArticlePath3 = paths_["f1"];
+    pages.linkedArticlePath4 = paths_["f2"];
+    ASSERT_EQ(pages.BuildArticlePage(), "f3.html");
+    EXPECT_EQ(ReadAll(dir_ / "site" / "f3.html"),
+              "A|F3|Title of f3<br><br>\nFirst of f3. Then more.|f4.html|index.html|f1.html|f2.html|#OC#");
+}
+
+TEST_F(PagesTest, RelatedLinksWalkTheRestListCyclically) {
+    // Rest list A, B and a run of five attempts on a third article's page,
+    // starting with nothing selected: A, B, A, B, A; the cursor ends on A.
+    kit::Random random(1);
+    SitePages pages = Pages(random);
+    pages.lstNotFeatured2 = {paths_["a"], paths_["b"]};
+    std::string body;
+    // Draw seeds until the run has five attempts: the walk itself is fixed.
+    for (std::uint64_t seed = 0;; ++seed) {
+        kit::Random probe(seed);
+        if (3 + probe.RandomNumber(3) != 5) continue;
+        kit::Random draw(seed);
+        SitePages run(settings_, templates_, dir_ / "site", paths_["main"], cache_, draw, nullptr);
+        run.lstNotFeatured2 = pages.lstNotFeatured2;
+        body = run.FormatArticleBody("x", true, paths_["c"]);
+        EXPECT_EQ(run.lstNotFeatured2Cursor, 0u);
+        break;
+    }
+    EXPECT_EQ(body,
+              "x<h3>More Articles</h3>"
+              "<a href=\"a.html\">Title of a</a><br><a href=\"b.html\">Title of b</a><br>"
+              "<a href=\"a.html\">Title of a</a><br><a href=\"b.html\">Title of b</a><br>"
+              "<a href=\"a.html\">Title of a</a><br>");
+}
+
+TEST_F(PagesTest, RelatedLinksCases) {
+    const struct {
+        const char* name;
+        std::vector<std::string> rest;
+        std::optional<std::size_t> cursor;
+        bool add;
+        std::string page;
+        std::string want;
+        std::optional<std::size_t> cursor_after;
+    } cases[] = {
+        {"index page: no block", {"a"}, std::nullopt, false, "c", "x", std::nullopt},
+        {"empty rest list: no block", {}, std::nullopt, true, "c", "x", std::nullopt},
+        {"only entry is the page itself: heading only", {"c"}, std::nullopt, true, "c",
+         "x<h3>More Articles</h3>", 0},
+        {"three entries, cursor on the second, four attempts", {"a", "b", "c"}, 1, true, "main",
+         "x<h3>More Articles</h3><a href=\"c.html\">Title of c</a><br><a href=\"a.html\">Title of "
+         "a</a><br><a href=\"b.html\">Title of b</a><br><a href=\"c.html\">Title of c</a><br>",
+         2},
+    };
+    // A seed whose first draw gives four attempts.
+    std::uint64_t seed = 0;
+    while (kit::Random(seed).RandomNumber(3) != 1) ++seed;
+    for (const auto& c : cases) {
+        kit::Random random(seed);
+        SitePages pages = Pages(random);
+        for (const std::string& r : c.rest) pages.lstNotFeatured2.push_back(paths_[r]);
+        pages.lstNotFeatured2Cursor = c.cursor;
+        EXPECT_EQ(pages.FormatArticleBody("x", c.add, paths_[c.page]), c.want) << c.name;
+        EXPECT_EQ(pages.lstNotFeatured2Cursor, c.cursor_after) << c.name;
+    }
+}
+
+TEST_F(PagesTest, UnreadableArticlesAreReportedNotLinked) {
+    kit::Random random(4);
+    SitePages pages = Pages(random);
+    const std::string gone = (dir_ / "arts" / "gone.txt").string();
+    pages.lstNotFeatured2 = {gone};
+    pages.currentArticlePath = gone;
+    pages.linkedArticlePath1 = paths_["f1"];
+    pages.linkedArticlePath2 = paths_["f2"];
+    pages.linkedArticlePath3 = paths_["f3"];
+    pages.linkedArticlePath4 = paths_["f4"];
+    EXPECT_EQ(pages.BuildArticlePage(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "site" / "gone.html"));
+    pages.currentArticlePath = paths_["a"];
+    ASSERT_EQ(pages.BuildArticlePage(), "a.html");
+    EXPECT_EQ(ReadAll(dir_ / "site" / "a.html").find("gone.html"), std::string::npos);
+    ASSERT_EQ(pages.problems().size(), 1u);
+    EXPECT_EQ(pages.problems()[0].reason,
+              "cannot read article '" + gone + "': No such file or directory");
+}
+
+}  // namespace
+}  // namespace quorvane::site
