@@ -141,12 +141,13 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // where lower-casing changed a character's length.
     std::string lower;
     lower.reserve(text.size());
-    std::vector<std::size_t> offset;  // empty while the offsets are the same
+    std::vector<std::size_t> offset;  // used once `mapped`
+    bool mapped = false;
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             lower.push_back(static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b));
-            if (!offset.empty()) offset.push_back(i);
+            if (mapped) offset.push_back(i);
             ++i;
             continue;
         }
@@ -154,17 +155,18 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         const std::size_t before = lower.size();
         kit::AppendUtf8(lower, kit::ToLower(cp.value));
         const std::size_t grown = lower.size() - before;
-        if (offset.empty() && grown != cp.length) {
+        if (!mapped && grown != cp.length) {
+            mapped = true;
             offset.resize(before);
             for (std::size_t k = 0; k < before; ++k) offset[k] = k;
         }
-        if (!offset.empty()) {
+        if (mapped) {
             for (std::size_t k = 0; k < grown; ++k) offset.push_back(i);
         }
         i += cp.length;
     }
-    if (!offset.empty()) offset.push_back(text.size());
-    auto original = [&](std::size_t at) { return offset.empty() ? at : offset[at]; };
+    if (mapped) offset.push_back(text.size());
+    auto original = [&](std::size_t at) { return mapped ? offset[at] : at; };
 
     struct Match {
         std::uint64_t priority;  // term * 4 + boundary: the loop's order

@@ -1,0 +1,63 @@
+#include "rewrite/rule_base.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace quorvane::rewrite {
+namespace {
+
+TEST(RuleBase, SplitRuleIntoTermsTable) {
+    using Terms = std::vector<std::string>;
+    const struct {
+        const char* rule;
+        Terms want;
+    } cases[] = {
+        {"{big|large|huge}", {"big", "large", "huge"}},
+        {"{a|{b}|c}", {"a", "b", "c"}},
+        {"{in order to| to}", {"in order to", " to"}},
+        {"{big}", {"big"}},
+        {"{a||b}", {"a", "", "b"}},
+        {"{}", {}},
+        {"a|b", {}},          // not braced: no terms
+        {"{a|b", {}},
+        {"", {}},
+        {"# a note", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitRuleIntoTerms(c.rule), c.want) << c.rule;
+}
+
+TEST(RuleBase, RuleWithoutTermTable) {
+    const struct {
+        const char* rule;
+        const char* term;
+        const char* want;
+    } cases[] = {
+        {"{big|large|huge}", "big", "{large|huge}"},
+        {"{big|large|huge}", "large", "{big|huge}"},
+        {"{big|large|huge}", "huge", "{big|large}"},
+        {"{big}", "big", "{big}"},
+        {"{big|Large}", "BIG", "{Large}"},
+        {"{Big|large}", "big", "{large}"},
+        {"{\xC3\x9C" "ber|over}", "\xC3\xBC" "ber", "{over}"},
+        {"{a|b|a|c}", "a", "{b|c}"},  // each of the three replacements takes one form
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RuleWithoutTerm(c.rule, c.term), c.want) << c.rule << " without " << c.term;
+    }
+}
+
+TEST(RuleBase, LoadsLinesInFileOrder) {
+    quorvane::testing::TempDir dir;
+    const auto file = dir.Write("rwdb.txt", "{b|c}\r\n{a|z}\r\n\r\n{b|c}");
+    RuleBase rules;
+    std::string error;
+    ASSERT_TRUE(rules.Load(file, &error));
+    EXPECT_EQ(rules.lstReglas(), (std::vector<std::string>{"{b|c}", "{a|z}", "", "{b|c}"}));
+    EXPECT_FALSE(rules.Load(dir / "missing.txt", &error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_TRUE(rules.lstReglas().empty());
+}
+
+}  // namespace
+}  // namespace quorvane::rewrite
