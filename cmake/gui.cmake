@@ -20,3 +20,6 @@ if(GUI_TESTS)
   add_test(NAME gui COMMAND quorvane_gui_tests)
   set_tests_properties(gui PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
+
+add_executable(quorvane_screenshots src/app/screenshots_main.cpp)
+target_link_libraries(quorvane_screenshots PRIVATE quorvane_gui)

@@ -153,8 +153,8 @@ int RunBuild(const CommonOptions& common, const BuildOptions& options, std::ostr
             << "\n";
         return kExitRefused;
     }
-    request.slots[0] = SlotFromName(options.articles, options.main);
-    for (int k = 0; k < 4; ++k) request.slots[k + 1] = SlotFromName(options.articles, options.featured[k]);
+    request.lblSelected[0] = SlotFromName(options.articles, options.main);
+    for (int k = 0; k < 4; ++k) request.lblSelected[k + 1] = SlotFromName(options.articles, options.featured[k]);
     return Finish(common, request, options, out, err);
 }
 
@@ -170,7 +170,7 @@ int RunDemo(const CommonOptions& common, const BuildOptions& options, std::ostre
     }
     request.article_folder = demo.article_folder;
     request.article_files = demo.article_files;
-    request.slots = demo.slots;
+    request.lblSelected = demo.lblSelected;
     if (request.settings.background.empty() && demo.background >= 0) {
         request.settings.background = demo.images[static_cast<std::size_t>(demo.background)];
     }

@@ -65,7 +65,7 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     const auto started = std::chrono::steady_clock::now();
     const SiteSettings& settings = request.settings;
 
-    for (const Slot& slot : request.slots) {
+    for (const Slot& slot : request.lblSelected) {
         if (slot.path.empty()) return Refused(kMissingInfoTitle, kMissingInfoText);
     }
     const std::string& variation = settings.cboVariation;
@@ -123,14 +123,14 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     // start, so that the same input always gives the same site.
     for (const std::string& name : request.article_files) {
         bool selected = false;
-        for (const Slot& slot : request.slots) selected = selected || slot.shown_name == name;
+        for (const Slot& slot : request.lblSelected) selected = selected || slot.shown_name == name;
         if (selected) continue;
         report.lstNotFeatured.push_back(name);
         report.lstNotFeatured2.push_back((request.article_folder / name).string());
     }
 
     std::array<std::string, 5> slot_paths;
-    for (int k = 0; k < 5; ++k) slot_paths[k] = request.slots[k].path;
+    for (int k = 0; k < 5; ++k) slot_paths[k] = request.lblSelected[k].path;
 
     // Two articles with the same page name: the later page replaces the earlier.
     std::map<std::string, std::string> page_owner;

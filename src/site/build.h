@@ -22,7 +22,7 @@ struct Slot {
 struct BuildRequest {
     std::filesystem::path program_folder;
     SiteSettings settings;
-    std::array<Slot, 5> slots;
+    std::array<Slot, 5> lblSelected;
     // The article folder and its listed ".txt" files, in list order.
     std::filesystem::path article_folder;
     std::vector<std::string> article_files;

@@ -35,8 +35,8 @@ struct SiteFixture {
         request_.program_folder = home_;
         request_.article_folder = dir_ / "arts";
         request_.background = (home_ / "appimages" / "pic.jpg").string();
-        const char* slots[5] = {"m.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt"};
-        for (int k = 0; k < 5; ++k) request_.slots[k] = {(dir_ / "arts" / slots[k]).string(), slots[k]};
+        const char* chosen[5] = {"m.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt"};
+        for (int k = 0; k < 5; ++k) request_.lblSelected[k] = {(dir_ / "arts" / chosen[k]).string(), chosen[k]};
     }
 
     void AddArticle(const std::string& name) {
@@ -93,7 +93,7 @@ TEST(BuildRefusal, ChangesNothing) {
         };
     };
     const Case cases[] = {
-        {"empty slot 2", [](SiteFixture* t) { t->request_.slots[2] = {}; }, "Missing Info",
+        {"empty slot 2", [](SiteFixture* t) { t->request_.lblSelected[2] = {}; }, "Missing Info",
          fixed("You need to select more articles for your site.")},
         {"no background", [](SiteFixture* t) { t->request_.background = ""; }, "Error",
          fixed("Please select a background.")},
@@ -181,7 +181,7 @@ TEST_F(BuildTest, RestArticlesAreRecognisedByName) {
     // Slot 1 holds an article of another folder that has the same name as a
     // listed article: the listed one is not a rest article.
     dir_.Write("other/f1.txt", "Other f1\nText.");
-    request_.slots[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
+    request_.lblSelected[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
     const BuildReport report = Build();
     EXPECT_TRUE(report.lstNotFeatured.empty());
     EXPECT_EQ(ReadAll(Site() / "f1.html").substr(0, 40), "ARTICLE plain [f2.html f3.html f4.html i");
@@ -192,7 +192,7 @@ TEST_F(BuildTest, ProblemsAreReportedAndTheRestIsWritten) {
     dir_.Write("arts/index.txt", "Index article\nIt replaces the index page.");
     fs::create_directory(dir_ / "arts" / "folder.txt");
     const std::string gone = (dir_ / "arts" / "gone.txt").string();
-    request_.slots[2] = {gone, "gone.txt"};
+    request_.lblSelected[2] = {gone, "gone.txt"};
     const BuildReport report = Build();
     EXPECT_EQ(report.status, BuildStatus::kFailedSteps);
     ASSERT_EQ(report.failures.size(), 1u);

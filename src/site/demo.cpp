@@ -29,7 +29,7 @@ DemoSelection SelectDemoData(const std::filesystem::path& program_folder) {
     for (const std::string& name : demo.article_files) {
         const std::string path = (demo.article_folder / name).string();
         if (IsDemoArticle(name) && demo.filled < 5) {
-            demo.slots[demo.filled++] = {path, name};
+            demo.lblSelected[demo.filled++] = {path, name};
         } else {
             demo.lstNotFeatured.push_back(name);
             demo.lstNotFeatured2.push_back(path);

@@ -1,0 +1,368 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "kit/tool_kit.h"
+#include "rewrite/engine.h"
+#include "site/demo.h"
+#include "ui/article_panel.h"
+#include "ui/clickable.h"
+#include "ui/messages.h"
+#include "ui/settings_panel.h"
+#include "ui/shell.h"
+#include "ui/step_tab.h"
+#include "ui/widgets.h"
+
+namespace quorvane::app {
+
+// Carries the build's progress and its one question to the window's thread.
+class MainWindow::Observer : public site::BuildObserver {
+public:
+    explicit Observer(MainWindow* window) : window_(window) {}
+    void Progress(std::size_t done, std::size_t total) override {
+        QMetaObject::invokeMethod(
+            window_, [w = window_, done, total] { w->SetProgress(static_cast<int>(done), static_cast<int>(total)); },
+            Qt::QueuedConnection);
+    }
+    bool ConfirmReplace(const std::string& question) override {
+        bool yes = true;
+        QMetaObject::invokeMethod(
+            window_, [&] { yes = window_->AskReplace(QString::fromStdString(question)); },
+            Qt::BlockingQueuedConnection);
+        return yes;
+    }
+
+private:
+    MainWindow* window_;
+};
+
+namespace {
+
+kit::Random& WindowRandom() {
+    static kit::Random random = [] {
+        const QByteArray seed = qgetenv("QUORVANE_SEED");
+        return seed.isEmpty() ? kit::Random::FromEntropy() : kit::Random(seed.toULongLong());
+    }();
+    return random;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
+    : QWidget(parent), program_folder_(std::move(program_folder)), observer_(std::make_unique<Observer>(this)) {
+    setObjectName("frmMain");
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 10);
+    root->setSpacing(8);
+
+    // Banner.
+    auto* banner = new QFrame(this);
+    banner->setObjectName("picBanner");
+    banner->setStyleSheet("QFrame#picBanner { background: " + ui::ColourName(0x400040) + "; }");
+    banner->setMinimumHeight(56);
+    auto* banner_row = new QHBoxLayout(banner);
+    banner_row->setContentsMargins(30, 8, 30, 8);
+    lblAppName = new QLabel(banner);
+    lblAppName->setObjectName("lblAppName");
+    lblAppName->setStyleSheet("color: white; font-family: 'Trebuchet MS', 'DejaVu Sans', sans-serif;"
+                              " font-size: 15.75pt; font-weight: bold;");
+    lblBy = new QLabel(banner);
+    lblBy->setObjectName("lblBy");
+    lblBy->setStyleSheet("color: white; font-family: 'Trebuchet MS', 'DejaVu Sans', sans-serif; font-size: 12pt;");
+    lblPleaseWait = new QLabel("Please Wait", banner);
+    lblPleaseWait->setObjectName("lblPleaseWait");
+    lblPleaseWait->setStyleSheet("color: " + ui::ColourName(0xC0FFFF) + "; font-weight: bold;");
+    lblPleaseWait->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPleaseWait->setVisible(false);
+    lblInstructions = new QLabel("Instructions", banner);
+    lblInstructions->setObjectName("lblInstructions");
+    lblInstructions->setStyleSheet("color: white; font-weight: bold; text-decoration: underline;");
+    lblInstructions->setCursor(Qt::PointingHandCursor);
+    banner_row->addWidget(lblAppName);
+    banner_row->addWidget(lblBy);
+    banner_row->addStretch();
+    banner_row->addWidget(lblPleaseWait);
+    banner_row->addSpacing(24);
+    banner_row->addWidget(lblInstructions);
+    root->addWidget(banner);
+
+    // Step tabs and the demo button.
+    auto* tabs = new QHBoxLayout;
+    tabs->setContentsMargins(30, 0, 30, 0);
+    const char* captions[3] = {"Step 1: Select a Folder with Articles", "Step 2: Customize Your Site",
+                               "Step 3: Build It!"};
+    for (int i = 0; i < 3; ++i) {
+        stepTab[i] = new ui::StepTab(captions[i], &lblMenu[i], this);
+        stepTab[i]->setObjectName(QString("stepTab%1").arg(i));
+        lblMenu[i]->setObjectName(QString("lblMenu%1").arg(i));
+        tabs->addWidget(stepTab[i], i == 0 ? 4 : 3);
+        connect(stepTab[i], &ui::StepTab::clicked, this, [this, i] { lblMenu_Click(i); });
+    }
+    tabs->addStretch(1);
+    cmdDummy = new QPushButton("Load Dummy Data", this);
+    cmdDummy->setObjectName("cmdDummy");
+    cmdDummy->setStyleSheet("QPushButton#cmdDummy { background: " + ui::ColourName(0x80FFFF) +
+                            "; border: 1px solid #c9c56a; border-radius: 4px; padding: 6px 14px; }"
+                            "QPushButton#cmdDummy:disabled { color: #9a9a9a; }");
+    tabs->addWidget(cmdDummy);
+    root->addLayout(tabs);
+
+    // The three step panels share one place; one is shown at a time.
+    auto* panels_host = new QWidget;
+    auto* panels = new QGridLayout(panels_host);
+    panels->setContentsMargins(30, 0, 30, 0);
+    step1_ = new ui::ArticlePanel(panels_host);
+    step2_ = new ui::SettingsPanel(panels_host);
+    frMenu[0] = step1_;
+    frMenu[1] = step2_;
+    frMenu[2] = new QGroupBox(" Step 3: Build It!", panels_host);
+    ui::BoldTitle(frMenu[2], "frMenu2");
+    for (QGroupBox* panel : frMenu) panels->addWidget(panel, 0, 0);
+
+    auto* step3 = new QVBoxLayout(frMenu[2]);
+    auto* option = new QGroupBox(frMenu[2]);
+    option->setObjectName("frRewrite");
+    option->setMaximumWidth(640);
+    auto* option_layout = new QGridLayout(option);
+    chkRewriteArticles = new QCheckBox("Rewrite Articles ", option);
+    chkRewriteArticles->setObjectName("chkRewriteArticles");
+    auto* takes_longer = new QLabel("(takes longer but it's recommended if you are using PLR articles).", option);
+    takes_longer->setWordWrap(true);
+    option_layout->addWidget(chkRewriteArticles, 0, 0);
+    option_layout->addWidget(takes_longer, 0, 1);
+    option_layout->addWidget(new QLabel("Comment: This option won't alter your original articles.", option), 1, 0, 1, 2);
+    option_layout->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    vbtnLoad = new QPushButton("Build Site", frMenu[2]);
+    vbtnLoad->setObjectName("vbtnLoad");
+    Command1 = new QPushButton("Open Output Folder", frMenu[2]);
+    Command1->setObjectName("Command1");
+    for (QPushButton* b : {vbtnLoad, Command1}) {
+        b->setMinimumSize(200, 36);
+        buttons->addWidget(b);
+    }
+    prgBuild = new QProgressBar(frMenu[2]);
+    prgBuild->setObjectName("prgBuild");
+    prgBuild->setFormat("%v of %m pages");
+    prgBuild->setVisible(false);
+    prgBuild->setMaximumWidth(640);
+    step3->addStretch(1);
+    step3->addWidget(option, 0, Qt::AlignHCenter);
+    step3->addSpacing(20);
+    step3->addLayout(buttons);
+    step3->addWidget(prgBuild, 0, Qt::AlignHCenter);
+    step3->addStretch(2);
+    buttons->insertStretch(0);
+    buttons->addStretch();
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(panels_host);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    root->addWidget(scroll, 1);
+
+    Command2 = new QPushButton("Close", this);
+    Command2->setObjectName("Command2");
+    Command2->setMinimumSize(200, 34);
+    root->addWidget(Command2, 0, Qt::AlignHCenter);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(500);
+    tmrPleaseWait = new QTimer(this);
+    tmrPleaseWait->setObjectName("tmrPleaseWait");
+    tmrPleaseWait->setInterval(100);
+
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
+    connect(tmrPleaseWait, &QTimer::timeout, this, &MainWindow::tmrPleaseWait_Timer);
+    connect(vbtnLoad, &QPushButton::clicked, this, &MainWindow::vbtnLoad_Click);
+    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &MainWindow::Command2_Click);
+    connect(cmdDummy, &QPushButton::clicked, this, &MainWindow::cmdDummy_Click);
+    connect(step1_, &ui::ArticlePanel::quickRewriterClicked, this, &MainWindow::quickRewriterRequested);
+    connect(step2_, &ui::SettingsPanel::optinClicked, this, &MainWindow::optinRequested);
+    ui::OnClick(lblInstructions, [this] { emit instructionsRequested(); });
+    connect(&build_watcher_, &QFutureWatcher<site::BuildReport>::finished, this, &MainWindow::FinishBuild);
+
+    resize(1240, 820);
+    Form_Load();
+    Timer1->start();
+}
+
+MainWindow::~MainWindow() { build_watcher_.waitForFinished(); }
+
+void MainWindow::Form_Load() {
+    setWindowTitle(QString("%1 %2 ").arg(kProductName, kVersion));
+    lblAppName->setText(kProductName);
+    frMenu[1]->setVisible(false);
+    frMenu[2]->setVisible(false);
+    lblMenu_Click(0);
+    step2_->cboVariation->clear();
+    step2_->cboVariation->addItem("1");
+    step2_->cboVariation->addItem("2");
+    step2_->cboVariation->setCurrentIndex(0);
+    step1_->SetDir1Path(QDir::currentPath());
+    LoadTemplates();
+    step2_->SetFile2Path(QString::fromStdString((program_folder_ / "appimages").string()));
+    if (step2_->File2Count() > 0) step2_->SelectFile2(0);
+    optinCode = "";
+}
+
+void MainWindow::lblMenu_Click(int Index) {
+    if (Index < 0 || Index > 2) return;
+    for (int i = 0; i < 3; ++i) frMenu[i]->setVisible(i == Index);
+    for (int i = 0; i < 3; ++i) stepTab[i]->setInactive(i != Index);
+}
+
+void MainWindow::LoadTemplates() {
+    const site::SiteSettings settings = step2_->Read();
+    std::string error;
+    // A template that cannot be read leaves its buffer empty; the build says why.
+    site::LoadTemplates(program_folder_, settings.cboVariation, settings.txtVideoUrl, &templates_, &error);
+}
+
+void MainWindow::Timer1_Timer() {
+    const QString count = QString::number(rules_.lstReglas().size());
+    if (timer1_tag_.isEmpty()) {
+        std::string error;
+        rules_.Load(program_folder_ / "rwdb.txt", &error);  // a missing file leaves no rule
+        timer1_tag_ = "1";
+        lblPleaseWait->setText("Please Wait (Loading Data)...");
+        lblPleaseWait->setVisible(true);
+    } else if (timer1_tag_ == count) {
+        Timer1->stop();
+        lblPleaseWait->setVisible(false);
+        lblPleaseWait->setText("Please Wait ...");
+    } else {
+        timer1_tag_ = count;
+    }
+}
+
+void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
+
+bool MainWindow::IsDemoArticle(const QString& name) { return site::IsDemoArticle(name.toStdString()); }
+
+void MainWindow::vbtnLoad_Click() {
+    if (build_running_) return;
+    const std::array<site::Slot, 5> chosen = step1_->Slots();
+    for (const site::Slot& slot : chosen) {
+        if (slot.path.empty()) {
+            ui::CurrentMessages().Information(this, site::kMissingInfoTitle, site::kMissingInfoText);
+            return;
+        }
+    }
+    cmdDummy->setEnabled(false);
+    vbtnLoad->setEnabled(false);
+    tmrPleaseWait->start();
+    LoadTemplates();
+
+    site::BuildRequest request;
+    request.program_folder = program_folder_;
+    request.settings = step2_->Read();
+    request.settings.optinCode = optinCode.toStdString();
+    request.settings.chkRewriteArticles = chkRewriteArticles->isChecked();
+    request.lblSelected = chosen;
+    request.article_folder = step1_->File1Path().toStdString();
+    request.article_files = step1_->File1Names();
+    const QString background = step2_->File2FileName();
+    if (!background.isEmpty()) {
+        request.background = QDir(step2_->File2Path()).filePath(background).toStdString();
+    }
+    prgBuild->setValue(0);
+    prgBuild->setMaximum(static_cast<int>(5 + request.article_files.size()));
+    prgBuild->setVisible(true);
+    build_running_ = true;
+    const rewrite::RuleBase rules = rules_;
+    build_watcher_.setFuture(QtConcurrent::run([request, rules, observer = observer_.get()] {
+        std::unique_ptr<site::BodyRewriter> rewriter;
+        if (request.settings.chkRewriteArticles) rewriter = std::make_unique<rewrite::RuleBodyRewriter>(rules);
+        return site::BuildSite(request, WindowRandom(), rewriter.get(), *observer);
+    }));
+}
+
+void MainWindow::SetProgress(int done, int total) {
+    prgBuild->setMaximum(total);
+    prgBuild->setValue(done);
+}
+
+bool MainWindow::AskReplace(const QString& question) {
+    return ui::CurrentMessages().Question(this, "Replace Files", question, ui::MessageIcon::kQuestion);
+}
+
+void MainWindow::RestoreAfterBuild() {
+    cmdDummy->setEnabled(true);
+    vbtnLoad->setEnabled(true);
+    tmrPleaseWait->stop();
+    lblPleaseWait->setVisible(false);
+    prgBuild->setVisible(false);
+}
+
+void MainWindow::FinishBuild() {
+    site::BuildReport report = build_watcher_.result();
+    build_running_ = false;
+    RestoreAfterBuild();
+    if (report.status != site::BuildStatus::kRefused) {
+        lstNotFeatured_ = report.lstNotFeatured;
+        lstNotFeatured2_ = report.lstNotFeatured2;
+    }
+    last_report_ = report;
+    ui::CurrentMessages().Information(this, QString::fromStdString(report.title),
+                                      QString::fromStdString(report.message));
+    emit buildFinished();
+}
+
+void MainWindow::Command1_Click() {
+    ui::CurrentMessages().Information(
+        this, "Important",
+        "Instructions: Copy all the files to your website. Please make a backup of these files as "
+        "they will be deleted the next time you make a site.");
+    const std::filesystem::path site = site::SiteFolder(program_folder_, step2_->Read().cboVariation);
+    ui::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(site.string())));
+}
+
+void MainWindow::Command2_Click() { close(); }
+
+void MainWindow::cmdDummy_Click() {
+    cmdDummy->setEnabled(false);
+    vbtnLoad->setEnabled(false);
+    tmrPleaseWait->start();
+
+    site::SiteSettings settings = step2_->Read();
+    site::SetDemoTexts(&settings);
+    step2_->Write(settings);
+    const site::DemoSelection demo = site::SelectDemoData(program_folder_);
+    step1_->SetDir1Path(QString::fromStdString(demo.article_folder.string()));
+    QApplication::processEvents();  // the short pause in which the window repaints
+    for (int n = 0; n < demo.filled; ++n) {
+        step1_->FillSlot(n, QString::fromStdString(demo.lblSelected[n].path),
+                         QString::fromStdString(demo.lblSelected[n].shown_name));
+    }
+    if (!demo.article_files.empty()) step1_->SelectFile1(static_cast<int>(demo.article_files.size()) - 1);
+    lstNotFeatured_.insert(lstNotFeatured_.end(), demo.lstNotFeatured.begin(), demo.lstNotFeatured.end());
+    lstNotFeatured2_.insert(lstNotFeatured2_.end(), demo.lstNotFeatured2.begin(), demo.lstNotFeatured2.end());
+    for (int row = 0; row < step2_->File2Count(); ++row) {
+        step2_->SelectFile2(row);
+        if (step2_->File2Item(row) == site::kDemoBackground) break;
+    }
+
+    tmrPleaseWait->stop();
+    cmdDummy->setEnabled(true);
+    vbtnLoad->setEnabled(true);
+    lblPleaseWait->setVisible(false);
+    ui::CurrentMessages().Information(this, site::kDemoDoneTitle, site::kDemoDoneText);
+}
+
+}  // namespace quorvane::app

@@ -1,0 +1,110 @@
+#pragma once
+// The main window: the banner, the step tabs, the three step panels on one
+// spot, "Load Dummy Data", "Close", and the build.
+
+#include <QFutureWatcher>
+#include <QWidget>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rewrite/rule_base.h"
+#include "site/build.h"
+#include "site/templates.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace quorvane::ui {
+class ArticlePanel;
+class SettingsPanel;
+class StepTab;
+}  // namespace quorvane::ui
+
+namespace quorvane::app {
+
+inline constexpr const char* kProductName = "Quorvane";
+inline constexpr const char* kVersion = "1.0.18";
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // `program_folder` holds the templates, images, demo articles and rules.
+    explicit MainWindow(std::filesystem::path program_folder, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Handlers.
+    void Form_Load();
+    void lblMenu_Click(int Index);
+    void Timer1_Timer();
+    void tmrPleaseWait_Timer();
+    void vbtnLoad_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void cmdDummy_Click();
+    void LoadTemplates();
+    static bool IsDemoArticle(const QString& name);
+
+    // The hidden worker state.
+    site::TemplateSet templates() const { return templates_; }
+    const std::vector<std::string>& lstNotFeatured() const { return lstNotFeatured_; }
+    const std::vector<std::string>& lstNotFeatured2() const { return lstNotFeatured2_; }
+    const rewrite::RuleBase& lstReglas() const { return rules_; }
+    QString optinCode;
+    // True while a build runs off the window's thread.
+    bool building() const { return build_running_; }
+    // The report of the last build that ran.
+    const std::optional<site::BuildReport>& lastReport() const { return last_report_; }
+
+signals:
+    void buildFinished();
+    void quickRewriterRequested();
+    void instructionsRequested();
+    void optinRequested();
+
+private:
+    class Observer;
+    void FinishBuild();
+    void RestoreAfterBuild();
+    bool AskReplace(const QString& question);
+    void SetProgress(int done, int total);
+
+    std::filesystem::path program_folder_;
+    QLabel* lblAppName;
+    QLabel* lblBy;
+    QLabel* lblPleaseWait;
+    QLabel* lblInstructions;
+    std::array<ui::StepTab*, 3> stepTab{};
+    std::array<QLabel*, 3> lblMenu{};
+    QPushButton* cmdDummy;
+    std::array<QGroupBox*, 3> frMenu{};
+    QPushButton* Command2;
+    ui::ArticlePanel* step1_;
+    ui::SettingsPanel* step2_;
+    QCheckBox* chkRewriteArticles;
+    QPushButton* vbtnLoad;
+    QPushButton* Command1;
+    QProgressBar* prgBuild;
+    QTimer* Timer1;
+    QTimer* tmrPleaseWait;
+    QString timer1_tag_;
+
+    site::TemplateSet templates_;
+    std::vector<std::string> lstNotFeatured_;
+    std::vector<std::string> lstNotFeatured2_;
+    rewrite::RuleBase rules_;
+    std::unique_ptr<Observer> observer_;
+    QFutureWatcher<site::BuildReport> build_watcher_;
+    bool build_running_ = false;
+    std::optional<site::BuildReport> last_report_;
+};
+
+}  // namespace quorvane::app

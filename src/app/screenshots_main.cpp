@@ -1,0 +1,49 @@
+// Renders the windows offscreen to PNG files: each step of the main window,
+// empty and after "Load Dummy Data". Usage: quorvane_screenshots OUTPUT_DIR
+
+#include <QApplication>
+#include <QDir>
+
+#include "app/main_window.h"
+#include "app/program_folder.h"
+#include "ui/messages.h"
+
+namespace {
+
+// Answers every message with OK and every question with Yes.
+class QuietMessages : public quorvane::ui::Messages {
+public:
+    void Information(QWidget*, const QString&, const QString&) override {}
+    bool Question(QWidget*, const QString&, const QString&, quorvane::ui::MessageIcon) override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString(argv[1]) : QString("screenshots");
+    QDir().mkpath(out);
+    QuietMessages messages;
+    quorvane::ui::SetMessages(&messages);
+    quorvane::app::MainWindow window(quorvane::app::ExecutableFolder());
+    window.resize(1240, 820);
+    window.show();
+    QApplication::processEvents();
+    auto shoot = [&](const char* name) {
+        QApplication::processEvents();
+        const QString file = QDir(out).filePath(name);
+        window.grab().save(file);
+        std::printf("%s\n", file.toUtf8().constData());
+    };
+    for (int step = 0; step < 3; ++step) {
+        window.lblMenu_Click(step);
+        shoot(QString("step%1.png").arg(step + 1).toUtf8().constData());
+    }
+    window.cmdDummy_Click();
+    for (int step = 0; step < 3; ++step) {
+        window.lblMenu_Click(step);
+        shoot(QString("step%1-demo.png").arg(step + 1).toUtf8().constData());
+    }
+    return 0;
+}
