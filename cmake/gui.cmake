@@ -10,10 +10,11 @@ add_executable(quorvane-gui src/app/gui_main.cpp)
 target_link_libraries(quorvane-gui PRIVATE quorvane_gui)
 add_dependencies(quorvane quorvane-gui)
 
-file(GLOB GUI_TESTS CONFIGURE_DEPENDS src/ui/*_test.cpp src/app/*_window_test.cpp src/rewrite/*_window_test.cpp)
+file(GLOB GUI_TESTS CONFIGURE_DEPENDS src/ui/*_test.cpp src/app/*_window_test.cpp src/rewrite/*_window_test.cpp
+  tests/temp_dir_support.cpp)
 if(GUI_TESTS)
   add_executable(quorvane_gui_tests ${GUI_TESTS})
-  target_link_libraries(quorvane_gui_tests PRIVATE quorvane_gui Qt6::Test GTest::gtest GTest::gtest_main)
+  target_link_libraries(quorvane_gui_tests PRIVATE quorvane_gui Qt6::Test GTest::gtest)
   target_include_directories(quorvane_gui_tests PRIVATE tests)
   target_compile_definitions(quorvane_gui_tests PRIVATE QUORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(quorvane_gui_tests quorvane_data)

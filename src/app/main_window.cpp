@@ -135,12 +135,11 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     auto* step3 = new QVBoxLayout(frMenu[2]);
     auto* option = new QGroupBox(frMenu[2]);
     option->setObjectName("frRewrite");
-    option->setMaximumWidth(640);
+    option->setMinimumWidth(660);
     auto* option_layout = new QGridLayout(option);
     chkRewriteArticles = new QCheckBox("Rewrite Articles ", option);
     chkRewriteArticles->setObjectName("chkRewriteArticles");
     auto* takes_longer = new QLabel("(takes longer but it's recommended if you are using PLR articles).", option);
-    takes_longer->setWordWrap(true);
     option_layout->addWidget(chkRewriteArticles, 0, 0);
     option_layout->addWidget(takes_longer, 0, 1);
     option_layout->addWidget(new QLabel("Comment: This option won't alter your original articles.", option), 1, 0, 1, 2);

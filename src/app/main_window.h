@@ -53,6 +53,9 @@ public:
     void LoadTemplates();
     static bool IsDemoArticle(const QString& name);
 
+    ui::ArticlePanel* articlePanel() const { return step1_; }
+    ui::SettingsPanel* settingsPanel() const { return step2_; }
+
     // The hidden worker state.
     site::TemplateSet templates() const { return templates_; }
     const std::vector<std::string>& lstNotFeatured() const { return lstNotFeatured_; }

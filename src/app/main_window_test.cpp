@@ -1,0 +1,289 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+#include "ui/article_panel.h"
+#include "ui/messages.h"
+#include "ui/settings_panel.h"
+#include "ui/shell.h"
+#include "ui/step_tab.h"
+
+namespace quorvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every message and answers questions from a script.
+class ScriptedMessages : public ui::Messages {
+public:
+    void Information(QWidget*, const QString& title, const QString& text) override {
+        shown.push_back(title + ": " + text);
+    }
+    bool Question(QWidget*, const QString& title, const QString& text, ui::MessageIcon) override {
+        shown.push_back(title + "? " + text);
+        return answer;
+    }
+    std::vector<QString> shown;
+    bool answer = true;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        home_ = dir_.path() / "home";
+        fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", home_, fs::copy_options::recursive);
+        ui::SetMessages(&messages_);
+        ui::SetShellOpener([this](const QUrl& url) { opened_.push_back(url); });
+        window_ = std::make_unique<MainWindow>(home_);
+    }
+    ~MainWindowTest() override {
+        window_.reset();
+        ui::SetMessages(nullptr);
+        ui::SetShellOpener(nullptr);
+    }
+
+    template <typename T>
+    T* Find(const char* name) {
+        T* widget = window_->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+    QString Text(const char* name) { return Find<QLabel>(name)->text(); }
+    QString Button(const char* name) { return Find<QPushButton>(name)->text(); }
+
+    std::vector<bool> Panels() {
+        return {Find<QGroupBox>("frMenu0")->isVisibleTo(window_.get()),
+                Find<QGroupBox>("frMenu1")->isVisibleTo(window_.get()),
+                Find<QGroupBox>("frMenu2")->isVisibleTo(window_.get())};
+    }
+    std::vector<bool> TabsInactive() {
+        std::vector<bool> flags;
+        for (const char* t : {"stepTab0", "stepTab1", "stepTab2"}) {
+            flags.push_back(Find<ui::StepTab>(t)->property("Inactive").toBool());
+        }
+        return flags;
+    }
+    void WaitForBuild() {
+        QSignalSpy done(window_.get(), &MainWindow::buildFinished);
+        if (window_->building()) {
+            ASSERT_TRUE(done.wait(30000));
+        }
+    }
+
+    quorvane::testing::TempDir dir_;
+    fs::path home_;
+    ScriptedMessages messages_;
+    std::vector<QUrl> opened_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, StartUpState) {
+    EXPECT_EQ(window_->windowTitle(), "Quorvane 1.0.18 ");
+    EXPECT_EQ(Text("lblAppName"), "Quorvane");
+    EXPECT_EQ(Text("lblBy"), "");
+    EXPECT_EQ(Panels(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(TabsInactive(), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(Text("lblMenu0"), "Step 1: Select a Folder with Articles");
+    EXPECT_EQ(Text("lblMenu1"), "Step 2: Customize Your Site");
+    EXPECT_EQ(Text("lblMenu2"), "Step 3: Build It!");
+    EXPECT_EQ(Find<QGroupBox>("frMenu0")->title(), " Step 1: Select a Folder with Articles  ");
+    EXPECT_EQ(Find<QGroupBox>("frMenu1")->title(), " Step 2: Customize Your Site  ");
+    EXPECT_EQ(Find<QGroupBox>("frMenu2")->title(), " Step 3: Build It!");
+    auto* variation = Find<QComboBox>("cboVariation");
+    ASSERT_EQ(variation->count(), 2);
+    EXPECT_EQ(variation->itemText(0), "1");
+    EXPECT_EQ(variation->itemText(1), "2");
+    EXPECT_EQ(variation->currentText(), "1");
+    const struct {
+        const char* field;
+        const char* start;
+    } fields[] = {{"txtSiteName", ""}, {"txtSiteHeadline", ""}, {"txtSiteDescription", ""},
+                  {"txtFooter", ""}, {"txtRelatedArticles", "Featured Articles"},
+                  {"txtReadMore", "Read More"}, {"txtMoreArticles", "More Articles"},
+                  {"txtAdTitle", "Learn How to YXZ."},
+                  {"txtAdDescription", "Learn How to XYZ with just some clicks."},
+                  {"txtButtonText", "Learn More"}, {"txtButtonUrl", "http://"}, {"txtVideoUrl", ""}};
+    for (const auto& f : fields) EXPECT_EQ(Find<QLineEdit>(f.field)->text(), f.start) << f.field;
+    EXPECT_EQ(Find<QListWidget>("File2")->currentRow(), 0);
+    EXPECT_NE(Find<QLabel>("Image1")->pixmap().isNull(), true);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Find<QLabel>(QString("lblSelected%1").arg(i).toUtf8())->text(), "Not Selected");
+    }
+    EXPECT_EQ(Button("cmdSelectArticle0"), "Use Selected Article as the Main Article");
+    EXPECT_EQ(Button("cmdSelectArticle3"), "Use Selected Article as Featured Article #3");
+    EXPECT_FALSE(Find<QLabel>("lblPleaseWait")->isVisibleTo(window_.get()));
+    EXPECT_EQ(window_->optinCode, "");
+    EXPECT_FALSE(window_->templates().txtIndexTemplate.empty());
+    EXPECT_NE(window_->templates().txtIndexTemplate.find("#OC#"), std::string::npos);
+    EXPECT_EQ(window_->templates().txtIndexTemplate.find("youtube"), std::string::npos);  // no video id yet
+}
+
+TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
+    auto* wait = Find<QLabel>("lblPleaseWait");
+    window_->Timer1_Timer();
+    EXPECT_TRUE(wait->isVisibleTo(window_.get()));
+    EXPECT_EQ(wait->text(), "Please Wait (Loading Data)...");
+    EXPECT_GT(window_->lstReglas().lstReglas().size(), 5000u);
+    window_->Timer1_Timer();  // the count is taken
+    EXPECT_TRUE(wait->isVisibleTo(window_.get()));
+    window_->Timer1_Timer();  // the same count again: done
+    EXPECT_FALSE(wait->isVisibleTo(window_.get()));
+    EXPECT_EQ(wait->text(), "Please Wait ...");
+}
+
+TEST_F(MainWindowTest, SwitchingStepsKeepsInputs) {
+    Find<QLineEdit>("txtSiteName")->setText("Kept");
+    window_->lblMenu_Click(2);
+    EXPECT_EQ(Panels(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(TabsInactive(), (std::vector<bool>{true, true, false}));
+    window_->lblMenu_Click(7);  // ignored
+    EXPECT_EQ(Panels(), (std::vector<bool>{false, false, true}));
+    QTest::mouseClick(Find<ui::StepTab>("stepTab1"), Qt::LeftButton);
+    EXPECT_EQ(Panels(), (std::vector<bool>{false, true, false}));
+    window_->lblMenu_Click(0);
+    EXPECT_EQ(Panels(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(Find<QLineEdit>("txtSiteName")->text(), "Kept");
+}
+
+TEST_F(MainWindowTest, SlotsFillAndEmpty) {
+    dir_.Write("arts/a.txt", "A.");
+    dir_.Write("arts/B.TXT", "B.");
+    dir_.Write("arts/c.md", "not an article");
+    dir_.Write("other/x.txt", "X.");
+    window_->articlePanel()->SetDir1Path(QString::fromStdString((dir_ / "arts").string()));
+    auto* files = Find<QListWidget>("File1");
+    ASSERT_EQ(files->count(), 2);
+    EXPECT_EQ(files->item(0)->text(), "a.txt");
+    EXPECT_EQ(files->item(1)->text(), "B.TXT");
+    EXPECT_EQ(Text("lblFilesFound"), "2");
+
+    // No file selected: a message, nothing changes.
+    Click("cmdSelectArticle0");
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Error: Please select an article."}));
+    EXPECT_EQ(Text("lblSelected0"), "Not Selected");
+
+    files->setCurrentRow(0);
+    Click("cmdSelectArticle0");
+    EXPECT_EQ(Text("lblSelected0"), "a.txt");
+    EXPECT_EQ(Find<QLabel>("lblSelected0")->property("Tag").toString().toStdString(), (dir_ / "arts" / "a.txt").string());
+    EXPECT_EQ(Find<QLabel>("lblSelected0")->styleSheet(), "color: #0000ff;");
+    EXPECT_EQ(Button("cmdSelectArticle0"), "Remove Article (Main Article)");
+    Click("cmdSelectArticle1");  // the same file may fill two slots
+    EXPECT_EQ(Text("lblSelected1"), "a.txt");
+    files->setCurrentRow(1);
+    Click("cmdSelectArticle3");
+    EXPECT_EQ(Button("cmdSelectArticle3"), "Remove Article ( #3)");
+    Click("cmdSelectArticle3");  // a filled slot empties whatever is selected
+    EXPECT_EQ(Text("lblSelected3"), "Not Selected");
+    EXPECT_EQ(Find<QLabel>("lblSelected3")->styleSheet(), "color: #ff0000;");
+    EXPECT_EQ(Button("cmdSelectArticle3"), "Use Current Article as Article #3");
+    Click("cmdSelectArticle0");
+    EXPECT_EQ(Button("cmdSelectArticle0"), "Use Current Article For Main Article");
+    Click("cmdSelectArticle0");
+    EXPECT_EQ(Text("lblSelected0"), "B.TXT");
+
+    // Another folder: the count changes, the slots stay.
+    window_->articlePanel()->SetDir1Path(QString::fromStdString((dir_ / "other").string()));
+    EXPECT_EQ(Text("lblFilesFound"), "1");
+    EXPECT_EQ(Text("lblSelected0"), "B.TXT");
+    EXPECT_EQ(Text("lblSelected1"), "a.txt");
+}
+
+TEST_F(MainWindowTest, DemoDataFillsTheWizard) {
+    Find<QLineEdit>("txtButtonUrl")->setText("http://kept.example");
+    Click("cmdDummy");
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Done: Done! You can now create your site."}));
+    const char* want[5] = {"can kids get depressed.txt", "dangers of depression.txt", "depression explained.txt",
+                           "depression fighting foods.txt", "signs and symptoms.txt"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Text(QString("lblSelected%1").arg(i).toUtf8()), want[i]);
+    EXPECT_EQ(Text("lblFilesFound"), "12");
+    EXPECT_EQ(Find<QLineEdit>("txtSiteName")->text(), "Depression Fighters");
+    EXPECT_EQ(Find<QLineEdit>("txtVideoUrl")->text(), "fWFuQR_Wt4M");
+    EXPECT_EQ(Find<QLineEdit>("txtFooter")->text(), "Depression Fighters - All Rights Reserved");
+    EXPECT_EQ(Find<QLineEdit>("txtButtonUrl")->text(), "http://kept.example");
+    EXPECT_EQ(Find<QListWidget>("File2")->currentItem()->text(), "Image288.jpg");
+    EXPECT_EQ(window_->lstNotFeatured().size(), 7u);
+    EXPECT_TRUE(Find<QPushButton>("cmdDummy")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
+}
+
+TEST_F(MainWindowTest, BuildFromTheWindow) {
+    Click("cmdDummy");
+    messages_.shown.clear();
+    Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
+    window_->Timer1_Timer();  // the rules are loaded
+    Click("vbtnLoad");
+    EXPECT_FALSE(Find<QPushButton>("vbtnLoad")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("cmdDummy")->isEnabled());
+    WaitForBuild();
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{
+                                   "Done: Done! Process complete. Click the 'Open Output Folder' to see the site"}));
+    EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("cmdDummy")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>("lblPleaseWait")->isVisibleTo(window_.get()));
+    const fs::path site = home_ / "output" / "template1";
+    EXPECT_TRUE(fs::exists(site / "index.html"));
+    EXPECT_TRUE(fs::exists(site / "talking-to-a-doctor.html"));
+    EXPECT_EQ(window_->lstNotFeatured().size(), 7u);  // rebuilt, not doubled
+
+    // A second build asks once before replacing the template's files; "No" keeps them.
+    messages_.shown.clear();
+    messages_.answer = false;
+    std::ofstream(site / "assets" / "style.css") << "mine";
+    Click("vbtnLoad");
+    WaitForBuild();
+    ASSERT_EQ(messages_.shown.size(), 2u);
+    EXPECT_TRUE(messages_.shown[0].startsWith("Replace Files? Some files in '"));
+    EXPECT_EQ(quorvane::testing::ReadAll(site / "assets" / "style.css"), "mine");
+
+    messages_.shown.clear();
+    Click("Command1");
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{
+                                   "Important: Instructions: Copy all the files to your website. Please make a backup "
+                                   "of these files as they will be deleted the next time you make a site."}));
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0].toLocalFile().toStdString(), site.string());
+}
+
+TEST_F(MainWindowTest, RefusedBuildsChangeNothing) {
+    Click("vbtnLoad");
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Missing Info: You need to select more articles for your site."}));
+    EXPECT_FALSE(window_->building());
+    EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
+
+    Click("cmdDummy");
+    fs::remove_all(home_ / "appimages");
+    Find<QLabel>("Label28");
+    window_->settingsPanel()->Label28_Click();  // "Refresh": the list is empty now
+    messages_.shown.clear();
+    Click("vbtnLoad");
+    WaitForBuild();
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Error: Please select a background."}));
+    EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("cmdDummy")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>("lblPleaseWait")->isVisibleTo(window_.get()));
+    EXPECT_FALSE(fs::exists(home_ / "output"));
+}
+
+}  // namespace
+}  // namespace quorvane::app
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
