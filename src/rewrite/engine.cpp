@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -14,6 +16,29 @@ namespace quorvane::rewrite {
 namespace {
 
 constexpr char kBoundaries[4] = {' ', ',', '.', ':'};
+
+constexpr auto kBoundaryIndex = [] {
+    std::array<signed char, 256> table{};
+    for (auto& t : table) t = -1;
+    table[' '] = 0, table[','] = 1, table['.'] = 2, table[':'] = 3;
+    return table;
+}();
+
+constexpr auto kLowerAscii = [] {
+    std::array<unsigned char, 128> table{};
+    for (int c = 0; c < 128; ++c) table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return table;
+}();
+
+// Letters, digits, apostrophes and full stops of ASCII.
+constexpr auto kAsciiWord = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '\'' || c == '.';
+    }
+    return table;
+}();
 
 int BoundaryIndex(char c) {
     switch (c) {
@@ -42,6 +67,14 @@ std::uint64_t count_words(std::string_view text) {
     std::uint64_t words = 0;
     bool in_word = false;
     for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            const bool word = kAsciiWord[b];
+            words += word && !in_word;
+            in_word = word;
+            ++i;
+            continue;
+        }
         const kit::CodePoint cp = kit::DecodeUtf8At(text, i);
         i += cp.length;
         const bool word = IsWordCharacter(cp.value);
@@ -73,59 +106,177 @@ std::string RewriteResult::Report() const {
     return std::to_string(replacements) + " Replacements on " + std::to_string(words) + " words.";
 }
 
-RewriteEngine::RewriteEngine(const RuleBase& rules) {
-    // Every term, in rule order then line order. Identical terms later in the
-    // order can never take anything the first one left, so only the first is
-    // indexed. A term with a capital letter never matches the lower-cased text.
-    std::map<std::string, std::int64_t> first_of;
-    for (const std::string& rule : rules.lstReglas()) {
-        for (const std::string& term : SplitRuleIntoTerms(rule)) {
-            const auto index = static_cast<std::int64_t>(terms_.size());
-            terms_.push_back({Protect(RuleWithoutTerm(rule, term))});
-            if (kit::LowerCase(term) != term) continue;
-            first_of.emplace(term, index);
+namespace {
+
+// The lower-cased text, and where a character's length changed, the offset in
+// the original text of each of its bytes.
+struct LowerText {
+    std::string text;
+    std::vector<std::size_t> offset;  // empty while every offset is the same
+    std::size_t Original(std::size_t at) const { return offset.empty() ? at : offset[at]; }
+};
+
+LowerText Lower(std::string_view text) {
+    LowerText lower;
+    lower.text.resize(text.size());
+    char* out = lower.text.data();
+    std::size_t i = 0;
+    // ASCII, the common case, one table look-up a byte.
+    for (; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80) break;
+        out[i] = static_cast<char>(kLowerAscii[b]);
+    }
+    if (i == text.size()) return lower;
+    lower.text.resize(i);
+    bool mapped = false;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            lower.text.push_back(static_cast<char>(kLowerAscii[b]));
+            if (mapped) lower.offset.push_back(i);
+            ++i;
+            continue;
+        }
+        const kit::CodePoint cp = kit::DecodeUtf8At(text, i);
+        const std::size_t before = lower.text.size();
+        kit::AppendUtf8(lower.text, kit::ToLower(cp.value));
+        const std::size_t grown = lower.text.size() - before;
+        if (!mapped && grown != cp.length) {
+            mapped = true;
+            lower.offset.resize(before);
+            for (std::size_t k = 0; k < before; ++k) lower.offset[k] = k;
+        }
+        if (mapped) lower.offset.insert(lower.offset.end(), grown, i);
+        i += cp.length;
+    }
+    if (mapped) lower.offset.push_back(text.size());
+    return lower;
+}
+
+// Writes text with every "%%", from left to right, turned into a blank, as
+// the loop's last pass does over the whole buffer. No character but "%"
+// lower-cases to "%", so the pass's ignoring of case changes nothing.
+class BlankRestorer {
+public:
+    explicit BlankRestorer(std::size_t size) { out_.reserve(size); }
+
+    void Write(std::string_view text) {
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            if (pending_) {
+                pending_ = false;
+                if (text[pos] == '%') {
+                    out_.push_back(' ');
+                    ++pos;
+                    continue;
+                }
+                out_.push_back('%');
+            }
+            const void* hit = std::memchr(text.data() + pos, '%', text.size() - pos);
+            if (hit == nullptr) {
+                out_.append(text.substr(pos));
+                return;
+            }
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+            out_.append(text.substr(pos, at - pos));
+            pending_ = true;
+            pos = at + 1;
         }
     }
-    // A trie built breadth first from the sorted terms, so that the children
-    // of every node sit side by side.
-    struct Pending {
-        std::uint32_t node;
-        std::map<std::string, std::int64_t>::const_iterator begin, end;
-        std::size_t depth;
-    };
-    nodes_.emplace_back();
-    labels_.push_back(0);
-    std::vector<Pending> queue = {{0, first_of.cbegin(), first_of.cend(), 0}};
-    for (std::size_t q = 0; q < queue.size(); ++q) {
-        auto [node, begin, end, depth] = queue[q];
-        if (begin != end && begin->first.size() == depth) {
-            nodes_[node].term = begin->second;
-            ++begin;
-        }
-        nodes_[node].first_child = static_cast<std::uint32_t>(nodes_.size());
-        while (begin != end) {
-            const unsigned char byte = static_cast<unsigned char>(begin->first[depth]);
-            auto group_end = begin;
-            while (group_end != end && static_cast<unsigned char>(group_end->first[depth]) == byte) {
-                ++group_end;
-            }
-            const auto child = static_cast<std::uint32_t>(nodes_.size());
-            nodes_.emplace_back();
-            labels_.push_back(byte);
-            ++nodes_[node].child_count;
-            queue.push_back({child, begin, group_end, depth + 1});
-            begin = group_end;
+
+    bool pending() const { return pending_; }
+    // Appends text that needs no restoring, when nothing is pending.
+    void Append(std::string_view text) { out_.append(text); }
+
+    std::string Finish() {
+        if (pending_) out_.push_back('%');
+        pending_ = false;
+        return std::move(out_);
+    }
+
+private:
+    std::string out_;
+    bool pending_ = false;
+};
+
+}  // namespace
+
+std::uint64_t RewriteEngine::TokenTable::Hash(std::string_view key) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return h | 1;  // 0 marks a free entry
+}
+
+void RewriteEngine::TokenTable::Grow() {
+    std::vector<Entry> old = std::move(entries_);
+    entries_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+    const std::size_t mask = entries_.size() - 1;
+    for (const Entry& e : old) {
+        if (e.hash == 0) continue;
+        std::size_t at = e.hash & mask;
+        while (entries_[at].hash != 0) at = (at + 1) & mask;
+        entries_[at] = e;
+    }
+}
+
+void RewriteEngine::TokenTable::Insert(std::string_view key, std::int64_t value) {
+    const std::uint64_t hash = Hash(key);
+    if (Find(key, hash) >= 0) return;
+    if ((used_ + 1) * 2 > entries_.size()) Grow();
+    const std::size_t mask = entries_.size() - 1;
+    std::size_t at = hash & mask;
+    while (entries_[at].hash != 0) at = (at + 1) & mask;
+    entries_[at] = {hash, static_cast<std::uint32_t>(pool_.size()),
+                    static_cast<std::uint32_t>(key.size()), value};
+    pool_.append(key);
+    ++used_;
+}
+
+std::int64_t RewriteEngine::TokenTable::Find(std::string_view key, std::uint64_t hash) const {
+    if (entries_.empty()) return -1;
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Entry& e = entries_[at];
+        if (e.hash == 0) return -1;
+        if (e.hash == hash && e.length == key.size() &&
+            std::memcmp(pool_.data() + e.offset, key.data(), key.size()) == 0) {
+            return e.value;
         }
     }
 }
 
-std::int64_t RewriteEngine::ChildOf(std::uint32_t node, unsigned char byte) const {
-    const Node& n = nodes_[node];
-    const unsigned char* first = labels_.data() + n.first_child;
-    const unsigned char* last = first + n.child_count;
-    const unsigned char* hit = std::lower_bound(first, last, byte);
-    if (hit == last || *hit != byte) return -1;
-    return n.first_child + (hit - first);
+RewriteEngine::RewriteEngine(const RuleBase& rules) {
+    // Every term, in rule order then line order. Identical terms later in the
+    // order can never take anything the first one left, so only the first is
+    // indexed. A term with a capital letter never matches the lower-cased text.
+    for (const std::string& rule : rules.lstReglas()) {
+        for (const std::string& term : SplitRuleIntoTerms(rule)) {
+            const auto index = static_cast<std::int64_t>(terms_.size());
+            std::string group = Protect(RuleWithoutTerm(rule, term));
+            BlankRestorer restored(group.size());
+            restored.Write(group);
+            terms_.push_back({group, restored.Finish()});
+            if (kit::LowerCase(term) != term) continue;
+            std::size_t cut = 0;
+            while (cut < term.size() && BoundaryIndex(term[cut]) < 0) ++cut;
+            if (cut == term.size()) {
+                single_.Insert(term, index);
+                continue;
+            }
+            const std::string_view first(term.data(), cut);
+            std::int64_t list = long_first_.Find(first, TokenTable::Hash(first));
+            if (list < 0) {
+                list = static_cast<std::int64_t>(long_terms_.size());
+                long_terms_.emplace_back();
+                long_first_.Insert(first, list);
+            }
+            auto& candidates = long_terms_[static_cast<std::size_t>(list)];
+            const bool seen = std::any_of(candidates.begin(), candidates.end(),
+                                          [&](const LongTerm& t) { return t.text == term; });
+            if (!seen) candidates.push_back({index, term});
+        }
+    }
 }
 
 RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random) const {
@@ -136,114 +287,123 @@ RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& rand
 RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     RewriteResult result;
     result.words = count_words(text);
-
-    // The lower-cased text, with the offset in `text` of each of its bytes
-    // where lower-casing changed a character's length.
-    std::string lower;
-    lower.reserve(text.size());
-    std::vector<std::size_t> offset;  // used once `mapped`
-    bool mapped = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            lower.push_back(static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b));
-            if (mapped) offset.push_back(i);
-            ++i;
-            continue;
-        }
-        const kit::CodePoint cp = kit::DecodeUtf8At(text, i);
-        const std::size_t before = lower.size();
-        kit::AppendUtf8(lower, kit::ToLower(cp.value));
-        const std::size_t grown = lower.size() - before;
-        if (!mapped && grown != cp.length) {
-            mapped = true;
-            offset.resize(before);
-            for (std::size_t k = 0; k < before; ++k) offset[k] = k;
-        }
-        if (mapped) {
-            for (std::size_t k = 0; k < grown; ++k) offset.push_back(i);
-        }
-        i += cp.length;
-    }
-    if (mapped) offset.push_back(text.size());
-    auto original = [&](std::size_t at) { return mapped ? offset[at] : at; };
+    const LowerText lower = Lower(text);
+    const std::size_t n = lower.text.size();
+    const char* data = lower.text.data();
 
     struct Match {
         std::uint64_t priority;  // term * 4 + boundary: the loop's order
         std::size_t start;       // the blank
         std::size_t end;         // after the boundary character
     };
+    // Matches that overlap form a component; components never interact, so
+    // each is resolved on its own, in the loop's order, and the taken ones
+    // come out in text order.
     std::vector<Match> taken;
     std::vector<Match> component;
-    std::vector<unsigned char> used(lower.size(), 0);
+    std::vector<unsigned char> used;
     std::size_t component_end = 0;
 
     auto resolve = [&] {
+        if (used.empty()) used.assign(n, 0);
         std::sort(component.begin(), component.end(), [](const Match& a, const Match& b) {
             return a.priority != b.priority ? a.priority < b.priority : a.start < b.start;
         });
+        const std::size_t first_taken = taken.size();
         for (const Match& m : component) {
-            if (std::any_of(used.begin() + static_cast<std::ptrdiff_t>(m.start),
-                            used.begin() + static_cast<std::ptrdiff_t>(m.end),
-                            [](unsigned char u) { return u != 0; })) {
-                continue;
-            }
-            std::fill(used.begin() + static_cast<std::ptrdiff_t>(m.start),
-                      used.begin() + static_cast<std::ptrdiff_t>(m.end), 1);
+            const auto begin = used.begin() + static_cast<std::ptrdiff_t>(m.start);
+            const auto end = used.begin() + static_cast<std::ptrdiff_t>(m.end);
+            if (std::find(begin, end, 1) != end) continue;
+            std::fill(begin, end, 1);
             taken.push_back(m);
         }
+        std::sort(taken.begin() + static_cast<std::ptrdiff_t>(first_taken), taken.end(),
+                  [](const Match& a, const Match& b) { return a.start < b.start; });
         component.clear();
     };
+    // The current component while it holds a single match, the common case.
+    bool lone = false;
+    Match lone_match{};
+    auto flush = [&] {
+        if (lone) {
+            taken.push_back(lone_match);
+            lone = false;
+        } else if (!component.empty()) {
+            resolve();
+        }
+    };
+    auto add = [&](std::int64_t term, std::size_t s, std::size_t at) {
+        // `at` is the boundary character after the term.
+        const Match m{static_cast<std::uint64_t>(term) * 4 +
+                          static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[at])]),
+                      s, at + 1};
+        if (s >= component_end) {
+            flush();
+            lone = true;
+            lone_match = m;
+        } else {
+            if (lone) component.push_back(lone_match);
+            lone = false;
+            component.push_back(m);
+        }
+        component_end = std::max(component_end, m.end);
+    };
+    taken.reserve(n / 16);
 
-    const std::size_t n = lower.size();
     for (std::size_t s = 0; s < n; ++s) {
-        if (lower[s] != ' ') continue;
-        std::uint32_t node = 0;
-        std::size_t at = s + 1;
-        for (;;) {
-            const std::int64_t term = nodes_[node].term;
-            if (term >= 0 && at < n) {
-                const int boundary = BoundaryIndex(lower[at]);
-                if (boundary >= 0) {
-                    if (!component.empty() && s >= component_end) resolve();
-                    component.push_back(
-                        {static_cast<std::uint64_t>(term) * 4 + static_cast<std::uint64_t>(boundary),
-                         s, at + 1});
-                    component_end = std::max(component_end, at + 1);
+        const void* blank = std::memchr(data + s, ' ', n - s);
+        if (blank == nullptr) break;
+        s = static_cast<std::size_t>(static_cast<const char*>(blank) - data);
+        // The token after the blank runs to the next boundary character; a
+        // term without a boundary character can only be that whole token.
+        std::size_t end = s + 1;
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        while (end < n && kBoundaryIndex[static_cast<unsigned char>(data[end])] < 0) {
+            hash = (hash ^ static_cast<unsigned char>(data[end])) * 0x100000001b3ull;
+            ++end;
+        }
+        if (end >= n) continue;  // no boundary character follows: nothing matches
+        hash |= 1;
+        const std::string_view token(data + s + 1, end - s - 1);
+        const std::int64_t list = long_first_.Find(token, hash);
+        if (list >= 0) {
+            for (const LongTerm& t : long_terms_[static_cast<std::size_t>(list)]) {
+                const std::size_t after = s + 1 + t.text.size();
+                if (after < n && kBoundaryIndex[static_cast<unsigned char>(data[after])] >= 0 &&
+                    std::memcmp(data + s + 1, t.text.data(), t.text.size()) == 0) {
+                    add(t.term, s, after);
                 }
             }
-            if (at >= n) break;
-            const std::int64_t child = ChildOf(node, static_cast<unsigned char>(lower[at]));
-            if (child < 0) break;
-            node = static_cast<std::uint32_t>(child);
-            ++at;
         }
+        const std::int64_t single = single_.Find(token, hash);
+        if (single >= 0) add(single, s, end);
     }
-    resolve();
-    std::sort(taken.begin(), taken.end(),
-              [](const Match& a, const Match& b) { return a.start < b.start; });
+    flush();
     result.replacements = taken.size();
 
-    std::string buffer;
-    buffer.reserve(text.size() + text.size() / 2);
+    // The buffer the loop ends with (original text, groups with their blanks
+    // as "%%"), written through its last pass.
+    BlankRestorer out(text.size() + text.size() / 2);
     std::size_t copied = 0;
     for (const Match& m : taken) {
-        const std::size_t from = original(m.start);
-        buffer.append(text.substr(copied, from - copied));
+        const std::size_t from = lower.Original(m.start);
+        out.Write(text.substr(copied, from - copied));
         const char boundary = kBoundaries[m.priority % 4];
-        buffer.append("%%");
-        buffer.append(terms_[m.priority / 4].group);
-        if (boundary == ' ') {
-            buffer.append("%%");
+        const Term& term = terms_[m.priority / 4];
+        if (out.pending()) {
+            out.Write("%%");
+            out.Write(term.group);
+            out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
         } else {
-            buffer.push_back(boundary);
+            // The group ends in "}", so its "%%" pairs are its own.
+            out.Append(" ");
+            out.Append(term.restored_group);
+            out.Append(boundary == ' ' ? std::string_view(" ") : std::string_view(&boundary, 1));
         }
-        copied = original(m.end);
+        copied = lower.Original(m.end);
     }
-    buffer.append(text.substr(copied));
-    // No character but "%" itself lower-cases to "%", so the case-insensitive
-    // "%%" pass of the loop is this exact one.
-    result.spintax = kit::Replace(buffer, "%%", " ", 0);
+    out.Write(text.substr(copied));
+    result.spintax = out.Finish();
     return result;
 }
 

@@ -52,18 +52,42 @@ public:
 
 private:
     struct Term {
-        std::string group;  // RuleWithoutTerm, blanks written as "%%"
+        std::string group;           // RuleWithoutTerm, blanks written as "%%"
+        std::string restored_group;  // the same after the last pass
     };
-    struct Node {
-        std::uint32_t first_child = 0;
-        std::uint32_t child_count = 0;
-        std::int64_t term = -1;  // the first term, in rule order, ending here
+    // A hash table from a text to a value, with the texts in one pool.
+    class TokenTable {
+    public:
+        void Insert(std::string_view key, std::int64_t value);  // keeps the first value
+        std::int64_t Find(std::string_view key, std::uint64_t hash) const;
+        static std::uint64_t Hash(std::string_view key);
+
+    private:
+        struct Entry {
+            std::uint64_t hash = 0;
+            std::uint32_t offset = 0;
+            std::uint32_t length = 0;
+            std::int64_t value = -1;
+        };
+        void Grow();
+        std::vector<Entry> entries_;
+        std::string pool_;
+        std::size_t used_ = 0;
     };
-    std::int64_t ChildOf(std::uint32_t node, unsigned char byte) const;
+    // A term that holds a boundary character: it can match only where the
+    // text's token after the blank equals its first token.
+    struct LongTerm {
+        std::int64_t term;
+        std::string text;
+    };
 
     std::vector<Term> terms_;
-    std::vector<Node> nodes_;  // 0 is the root
-    std::vector<unsigned char> labels_;
+    // Terms without a boundary character, by their text: such a term can only
+    // match the whole token that follows a blank.
+    TokenTable single_;
+    // The other terms, by their first token: an index into long_terms_.
+    TokenTable long_first_;
+    std::vector<std::vector<LongTerm>> long_terms_;
 };
 
 // Rewrites and spins article bodies for the site build with one engine.
