@@ -29,6 +29,7 @@ Fixture& FixtureFor(int articles) {
     Fixture& f = *slot;
     const fs::path home = f.dir / "home";
     const fs::path data = fs::path(QUORVANE_SOURCE_DIR) / "data";
+    fs::create_directories(home);
     for (const char* folder : {"template1", "template1_novideo", "appimages"}) {
         fs::copy(data / folder, home / folder, fs::copy_options::recursive);
     }
