@@ -10,16 +10,23 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "kit/file_kit.h"
 #include "kit/tool_kit.h"
+#include "rewrite/quick_rewriter_window.h"
 #include "rewrite/engine.h"
 #include "site/demo.h"
 #include "ui/article_panel.h"
 #include "ui/clickable.h"
+#include "ui/instructions_window.h"
+#include "ui/optin_window.h"
+#include "ui/spintax_area.h"
 #include "ui/messages.h"
 #include "ui/settings_panel.h"
 #include "ui/shell.h"
@@ -49,17 +56,6 @@ private:
     MainWindow* window_;
 };
 
-namespace {
-
-kit::Random& WindowRandom() {
-    static kit::Random random = [] {
-        const QByteArray seed = qgetenv("QUORVANE_SEED");
-        return seed.isEmpty() ? kit::Random::FromEntropy() : kit::Random(seed.toULongLong());
-    }();
-    return random;
-}
-
-}  // namespace
 
 MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     : QWidget(parent), program_folder_(std::move(program_folder)), observer_(std::make_unique<Observer>(this)) {
@@ -191,9 +187,31 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &MainWindow::Command2_Click);
     connect(cmdDummy, &QPushButton::clicked, this, &MainWindow::cmdDummy_Click);
-    connect(step1_, &ui::ArticlePanel::quickRewriterClicked, this, &MainWindow::quickRewriterRequested);
-    connect(step2_, &ui::SettingsPanel::optinClicked, this, &MainWindow::optinRequested);
-    ui::OnClick(lblInstructions, [this] { emit instructionsRequested(); });
+    connect(step1_, &ui::ArticlePanel::quickRewriterClicked, this, &MainWindow::Command4_Click);
+    connect(step2_, &ui::SettingsPanel::optinClicked, this, &MainWindow::cmdOptin_Click);
+    ui::OnClick(lblInstructions, [this] { lblInstructions_Click(); });
+
+    // The spintax panel, kept out of view as it always was.
+    auto* splitSpintax = new QSplitter(Qt::Vertical, this);
+    splitSpintax->setObjectName("splitSpintax");
+    auto* picTop = new QWidget(splitSpintax);
+    picTop->setObjectName("picTop");
+    auto* picBottom = new QWidget(splitSpintax);
+    picBottom->setObjectName("picBottom");
+    spintax_panel_ = new ui::SpintaxArea(picTop, picBottom, "Save");
+    auto* top_layout = new QVBoxLayout(picTop);
+    top_layout->addWidget(ui::BoldLabel("Spinnable Article", picTop));
+    top_layout->addWidget(spintax_panel_->txtRewritten);
+    top_layout->addWidget(spintax_panel_->lblSpintaxStatus);
+    top_layout->addWidget(spintax_panel_->vbtnCopy);
+    top_layout->addWidget(spintax_panel_->vbtnSave);
+    auto* bottom_layout = new QVBoxLayout(picBottom);
+    bottom_layout->addWidget(ui::BoldLabel("Preview", picBottom));
+    bottom_layout->addWidget(spintax_panel_->vbtnPreview);
+    bottom_layout->addWidget(spintax_panel_->cmdCopyPreview);
+    bottom_layout->addWidget(spintax_panel_->txtPreview);
+    splitSpintax->setVisible(false);
+    connect(spintax_panel_->vbtnSave, &QPushButton::clicked, this, &MainWindow::vbtnSave_Click);
     connect(&build_watcher_, &QFutureWatcher<site::BuildReport>::finished, this, &MainWindow::FinishBuild);
 
     resize(1240, 820);
@@ -288,7 +306,7 @@ void MainWindow::vbtnLoad_Click() {
     build_watcher_.setFuture(QtConcurrent::run([request, rules, observer = observer_.get()] {
         std::unique_ptr<site::BodyRewriter> rewriter;
         if (request.settings.chkRewriteArticles) rewriter = std::make_unique<rewrite::RuleBodyRewriter>(rules);
-        return site::BuildSite(request, WindowRandom(), rewriter.get(), *observer);
+        return site::BuildSite(request, ui::WindowRandom(), rewriter.get(), *observer);
     }));
 }
 
@@ -333,6 +351,41 @@ void MainWindow::Command1_Click() {
 }
 
 void MainWindow::Command2_Click() { close(); }
+
+void MainWindow::Command4_Click() {
+    if (quick_rewriter_) {
+        quick_rewriter_->show();
+        quick_rewriter_->raise();
+        quick_rewriter_->activateWindow();
+        return;
+    }
+    std::array<QString, 5> paths;
+    const std::array<site::Slot, 5> chosen = step1_->Slots();
+    for (int i = 0; i < 5; ++i) paths[i] = QString::fromStdString(chosen[i].path);
+    // A window of its own: it stays open when the main window closes.
+    quick_rewriter_ = new rewrite::QuickRewriterWindow(program_folder_, paths);
+    quick_rewriter_->show();
+}
+
+void MainWindow::lblInstructions_Click() {
+    ui::InstructionsWindow window(
+        QUrl::fromLocalFile(QString::fromStdString((program_folder_ / "docs" / "meta-tags.html").string())), this);
+    ui::CurrentMessages().RunModal(&window);
+}
+
+void MainWindow::cmdOptin_Click() {
+    ui::OptinWindow window(optinCode, this);
+    if (ui::CurrentMessages().RunModal(&window) == QDialog::Accepted) optinCode = window.code();
+}
+
+void MainWindow::vbtnSave_Click() {
+    const QString text = spintax_panel_->txtRewritten->toPlainText();
+    if (text.isEmpty()) return;
+    const QString path = ui::CurrentMessages().SaveFileName(this, "*.txt");
+    if (path.isEmpty()) return;
+    std::string error;
+    kit::SaveTextFile(path.toStdString(), text.toStdString(), &error);  // errors are ignored here
+}
 
 void MainWindow::cmdDummy_Click() {
     cmdDummy->setEnabled(false);

@@ -3,6 +3,7 @@
 // spot, "Load Dummy Data", "Close", and the build.
 
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <filesystem>
@@ -25,6 +26,7 @@ class QTimer;
 namespace quorvane::ui {
 class ArticlePanel;
 class SettingsPanel;
+class SpintaxArea;
 class StepTab;
 }  // namespace quorvane::ui
 
@@ -52,6 +54,11 @@ public:
     void cmdDummy_Click();
     void LoadTemplates();
     static bool IsDemoArticle(const QString& name);
+    void Command4_Click();
+    void lblInstructions_Click();
+    void cmdOptin_Click();
+    // The spintax panel's "Save": asks where, writes, ignores every error.
+    void vbtnSave_Click();
 
     ui::ArticlePanel* articlePanel() const { return step1_; }
     ui::SettingsPanel* settingsPanel() const { return step2_; }
@@ -67,11 +74,11 @@ public:
     // The report of the last build that ran.
     const std::optional<site::BuildReport>& lastReport() const { return last_report_; }
 
+    // The Quick Rewriter window while it is open.
+    QWidget* quickRewriter() const { return quick_rewriter_; }
+
 signals:
     void buildFinished();
-    void quickRewriterRequested();
-    void instructionsRequested();
-    void optinRequested();
 
 private:
     class Observer;
@@ -108,6 +115,8 @@ private:
     QFutureWatcher<site::BuildReport> build_watcher_;
     bool build_running_ = false;
     std::optional<site::BuildReport> last_report_;
+    QPointer<QWidget> quick_rewriter_;
+    ui::SpintaxArea* spintax_panel_;
 };
 
 }  // namespace quorvane::app

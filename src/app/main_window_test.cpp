@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QRadioButton>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "rewrite/quick_rewriter_window.h"
 #include "temp_dir.h"
 #include "ui/article_panel.h"
 #include "ui/messages.h"
@@ -35,8 +40,18 @@ public:
         shown.push_back(title + "? " + text);
         return answer;
     }
+    QString SaveFileName(QWidget*, const QString& filter) override {
+        shown.push_back("Save as " + filter);
+        return save_as;
+    }
+    int RunModal(QDialog* dialog) override {
+        shown.push_back("Window " + dialog->windowTitle());
+        return modal ? modal(dialog) : QDialog::Rejected;
+    }
     std::vector<QString> shown;
     bool answer = true;
+    QString save_as;
+    std::function<int(QDialog*)> modal;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -276,6 +291,186 @@ TEST_F(MainWindowTest, RefusedBuildsChangeNothing) {
     EXPECT_TRUE(Find<QPushButton>("cmdDummy")->isEnabled());
     EXPECT_FALSE(Find<QLabel>("lblPleaseWait")->isVisibleTo(window_.get()));
     EXPECT_FALSE(fs::exists(home_ / "output"));
+}
+
+
+// The windows opened from the main window.
+
+TEST_F(MainWindowTest, QuickRewriterOpensOnceWithTheFilledSlots) {
+    window_->articlePanel()->FillSlot(0, QString::fromStdString(dir_.Write("a.txt", "A big dog.").string()), "a.txt");
+    window_->articlePanel()->FillSlot(2, QString::fromStdString(dir_.Write("c.txt", "C.").string()), "c.txt");
+    Click("Command4");
+    QWidget* rewriter = window_->quickRewriter();
+    ASSERT_NE(rewriter, nullptr);
+    EXPECT_EQ(rewriter->windowTitle(), "Quick Rewriter");
+    const bool want[5] = {true, false, true, false, false};
+    for (int i = 0; i < 5; ++i) {
+        auto* option = rewriter->findChild<QRadioButton*>(QString("optArticles%1").arg(i));
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(option->isEnabled(), want[i]) << i;
+        EXPECT_EQ(option->text(), QString("Article %1").arg(i + 1));
+    }
+    Click("Command4");
+    EXPECT_EQ(window_->quickRewriter(), rewriter);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(rewriter), 1);
+    rewriter->close();
+}
+
+TEST_F(MainWindowTest, QuickRewriterRewritesCopiesAndSaves) {
+    const fs::path article = dir_.Write("a.txt", "It is a big dog, a large one.");
+    window_->articlePanel()->FillSlot(0, QString::fromStdString(article.string()), "a.txt");
+    Click("Command4");
+    auto* rewriter = qobject_cast<rewrite::QuickRewriterWindow*>(window_->quickRewriter());
+    ASSERT_NE(rewriter, nullptr);
+    auto find = [&](const char* name) { return rewriter->findChild<QWidget*>(name); };
+    auto text = [&](const char* name) { return static_cast<QPlainTextEdit*>(find(name))->toPlainText(); };
+    auto click = [&](const char* name) { QTest::mouseClick(find(name), Qt::LeftButton); };
+    rewriter->Timer1_Timer();
+    EXPECT_EQ(rewriter->findChild<QLabel*>("lblPleaseWait")->text(), "Please Wait (Loading Synonyms)...");
+    EXPECT_FALSE(find("vbtnConvert")->isEnabled());  // nothing to rewrite yet
+
+    // "Copy" with an empty spintax box does nothing.
+    QApplication::clipboard()->setText("before");
+    click("vbtnCopy");
+    click("cmdCopyPreview");
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    click("optArticles0");
+    EXPECT_EQ(text("txtArticle"), "It is a big dog, a large one.");
+    EXPECT_TRUE(find("vbtnConvert")->isEnabled());
+    messages_.answer = false;
+    click("vbtnConvert");
+    EXPECT_EQ(text("txtRewritten"), "");
+    messages_.answer = true;
+    click("vbtnConvert");
+    EXPECT_EQ(messages_.shown.back(),
+              "WARNING? WARNING: This will rewrite all the articles from this folder. We recommend you to go "
+              "on, only if you have a backup of these files. Want to go on?");
+    const QString rewritten = text("txtRewritten");
+    EXPECT_FALSE(rewritten.isEmpty());
+    EXPECT_NE(rewritten, "It is a big dog, a large one.");
+    EXPECT_EQ(text("txtPreview"), rewritten);  // a spun text spins to itself
+
+    // Copy of an empty preview still copies, and says so.
+    static_cast<QPlainTextEdit*>(find("txtPreview"))->clear();
+    messages_.shown.clear();
+    click("cmdCopyPreview");
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Verbamix: Done! Content copied to clipboard"}));
+    EXPECT_EQ(QApplication::clipboard()->text(), "");
+
+    // "Save Changes": No leaves the file; Yes replaces it; a failing save keeps it.
+    static_cast<QPlainTextEdit*>(find("txtRewritten"))->setPlainText("{New|Fresh} text.");
+    EXPECT_EQ(rewriter->findChild<QLabel*>("lblSpintaxStatus")->text(), "2 variants");
+    messages_.answer = false;
+    click("vbtnSave");
+    EXPECT_EQ(quorvane::testing::ReadAll(article), "It is a big dog, a large one.");
+    messages_.answer = true;
+    messages_.shown.clear();
+    click("vbtnSave");
+    EXPECT_EQ(quorvane::testing::ReadAll(article), "{New|Fresh} text.");
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{"Warning? Warning, this will overwrite your original article (we recommend "
+                                    "you to make backups of your artices). Confirm?",
+                                    "Done!: File Saved"}));
+    fs::remove(article);
+    fs::create_directory(article);  // the article became a folder: the save must fail
+    messages_.shown.clear();
+    click("vbtnSave");
+    EXPECT_EQ(messages_.shown.back(), "Error: Cannot save '" + QString::fromStdString(article.string()) +
+                                          "': is a folder, not a file");
+    EXPECT_TRUE(fs::is_directory(article));
+    rewriter->close();
+}
+
+TEST_F(MainWindowTest, QuickRewriterSaveWithoutAnArticleAsksWhere) {
+    Click("Command4");
+    auto* rewriter = window_->quickRewriter();
+    ASSERT_NE(rewriter, nullptr);
+    static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtRewritten"))->setPlainText("x");
+    messages_.save_as = QString::fromStdString((dir_ / "chosen.txt").string());
+    QTest::mouseClick(rewriter->findChild<QWidget*>("vbtnSave"), Qt::LeftButton);
+    EXPECT_EQ(messages_.shown[1], "Save as *.txt");
+    EXPECT_EQ(quorvane::testing::ReadAll(dir_ / "chosen.txt"), "x");
+    rewriter->close();
+}
+
+TEST_F(MainWindowTest, OptInCodeIsAcceptedCancelledAndReachesTheIndexPage) {
+    QString seen;
+    messages_.modal = [&](QDialog* dialog) {
+        auto* box = dialog->findChild<QPlainTextEdit*>("txtoptinForm");
+        seen = box->toPlainText();
+        box->setPlainText("<form>\n<input name=\"email\">\n</form>");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        return dialog->result();
+    };
+    Click("cmdOptin");
+    EXPECT_EQ(messages_.shown.back(), "Window Opt-In Form Code");
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(window_->optinCode, "<form>\n<input name=\"email\">\n</form>");
+    messages_.modal = [&](QDialog* dialog) {
+        auto* box = dialog->findChild<QPlainTextEdit*>("txtoptinForm");
+        seen = box->toPlainText();
+        box->setPlainText("other");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        return dialog->result();
+    };
+    Click("cmdOptin");
+    EXPECT_EQ(seen, "<form>\n<input name=\"email\">\n</form>");
+    EXPECT_EQ(window_->optinCode, "<form>\n<input name=\"email\">\n</form>");
+
+    Click("cmdDummy");
+    Click("vbtnLoad");
+    WaitForBuild();
+    const std::string index = quorvane::testing::ReadAll(home_ / "output" / "template1" / "index.html");
+    EXPECT_NE(index.find("<br><center><form>\n<input name=\"email\">\n</form></center><br><br>"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, InstructionsShowTheirTextsAndOpenTheSupportArticle) {
+    std::vector<QString> texts;
+    messages_.modal = [&](QDialog* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) texts.push_back(label->text());
+        QTest::mouseClick(dialog->findChild<QLabel*>("Label11"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QLabel*>("Label11"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        return dialog->result();
+    };
+    window_->lblInstructions_Click();
+    EXPECT_EQ(messages_.shown.back(), "Window Quick Instructions");
+    const std::vector<QString> want = {
+        "Quick Instructions and Frequently Asked Questions",
+        "Just follow the three steps and then click the \"Open Output Folder\" to see the website.",
+        "Tip: You can quickly build a \"Demo\" website for testing purposes by clicking the \"Load Dummy Data\" button.",
+        "Once Your Website is Ready:",
+        "Once your website has been generated, just upload it to your website (any web hosting provider is fine) and that's all.",
+        "Important:",
+        "We recommend you to make a backup of each mini site (on a separate folder) right after making it.",
+        "What About Meta-Tags?",
+        "Meta-tags helped for SEO purposes long time ago but they are no longer effective, that's why we don't consider them.",
+        "Here's an article that describes this.",
+        "Can I Modify The Template?",
+        "Yes, you can find the templates (index.html and article.html) under the \"Template\" folder.",
+        "Please make a backup of these files and take notice of the tags that are used by the software (Example: #ADTITLE#).",
+        "Important: Please notice that we don't give support for customizations."};
+    EXPECT_EQ(texts, want);
+    ASSERT_EQ(opened_.size(), 2u);
+    EXPECT_EQ(opened_[0].toLocalFile().toStdString(), (home_ / "docs" / "meta-tags.html").string());
+    EXPECT_TRUE(fs::exists(home_ / "docs" / "meta-tags.html"));
+}
+
+TEST_F(MainWindowTest, SpintaxPanelSavesWhereAskedAndIgnoresErrors) {
+    auto* panel = window_->findChild<QWidget*>("splitSpintax");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisibleTo(window_.get()));
+    window_->vbtnSave_Click();  // an empty spintax box opens no dialog
+    EXPECT_TRUE(messages_.shown.empty());
+    static_cast<QPlainTextEdit*>(panel->findChild<QWidget*>("txtRewritten"))->setPlainText("{a|b}");
+    messages_.save_as = QString::fromStdString((dir_ / "nowhere" / "x.txt").string());
+    window_->vbtnSave_Click();
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Save as *.txt"}));  // no message after a failure
+    messages_.save_as = QString::fromStdString((dir_ / "x.txt").string());
+    window_->vbtnSave_Click();
+    EXPECT_EQ(quorvane::testing::ReadAll(dir_ / "x.txt"), "{a|b}");
 }
 
 }  // namespace

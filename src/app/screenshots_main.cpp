@@ -2,10 +2,13 @@
 // empty and after "Load Dummy Data". Usage: quorvane_screenshots OUTPUT_DIR
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <functional>
 
 #include "app/main_window.h"
 #include "app/program_folder.h"
+#include "rewrite/quick_rewriter_window.h"
 #include "ui/messages.h"
 
 namespace {
@@ -15,6 +18,16 @@ class QuietMessages : public quorvane::ui::Messages {
 public:
     void Information(QWidget*, const QString&, const QString&) override {}
     bool Question(QWidget*, const QString&, const QString&, quorvane::ui::MessageIcon) override { return true; }
+    QString SaveFileName(QWidget*, const QString&) override { return QString(); }
+    int RunModal(QDialog* dialog) override {
+        // Shown long enough to be photographed, then closed.
+        dialog->show();
+        QApplication::processEvents();
+        if (shoot) shoot(dialog);
+        dialog->reject();
+        return QDialog::Rejected;
+    }
+    std::function<void(QDialog*)> shoot;
 };
 
 }  // namespace
@@ -44,6 +57,30 @@ int main(int argc, char** argv) {
     for (int step = 0; step < 3; ++step) {
         window.lblMenu_Click(step);
         shoot(QString("step%1-demo.png").arg(step + 1).toUtf8().constData());
+    }
+    auto shoot_dialog = [&](const char* name) {
+        messages.shoot = [&, name](QDialog* dialog) {
+            const QString file = QDir(out).filePath(name);
+            dialog->grab().save(file);
+            std::printf("%s\n", file.toUtf8().constData());
+        };
+    };
+    shoot_dialog("instructions.png");
+    window.lblInstructions_Click();
+    shoot_dialog("optin.png");
+    window.cmdOptin_Click();
+    window.Command4_Click();
+    if (auto* rewriter = qobject_cast<quorvane::rewrite::QuickRewriterWindow*>(window.quickRewriter())) {
+        rewriter->Timer1_Timer();
+        rewriter->optArticles_Click(0);
+        rewriter->vbtnConvert_Click();
+        rewriter->Timer1_Timer();
+        rewriter->Timer1_Timer();
+        QApplication::processEvents();
+        const QString file = QDir(out).filePath("quick-rewriter.png");
+        rewriter->grab().save(file);
+        std::printf("%s\n", file.toUtf8().constData());
+        rewriter->close();
     }
     return 0;
 }

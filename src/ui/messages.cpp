@@ -1,6 +1,10 @@
 #include "ui/messages.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
+
+#include "kit/tool_kit.h"
 
 namespace quorvane::ui {
 namespace {
@@ -17,12 +21,24 @@ public:
                         title, text, QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes;
     }
+    QString SaveFileName(QWidget* parent, const QString& filter) override {
+        return QFileDialog::getSaveFileName(parent, QString(), QString(), "Text files (" + filter + ")");
+    }
+    int RunModal(QDialog* dialog) override { return dialog->exec(); }
 };
 
 DialogMessages dialogs;
 Messages* current = nullptr;
 
 }  // namespace
+
+kit::Random& WindowRandom() {
+    static kit::Random random = [] {
+        const QByteArray seed = qgetenv("QUORVANE_SEED");
+        return seed.isEmpty() ? kit::Random::FromEntropy() : kit::Random(seed.toULongLong());
+    }();
+    return random;
+}
 
 Messages& CurrentMessages() { return current != nullptr ? *current : dialogs; }
 

@@ -1,10 +1,15 @@
 #pragma once
-// Message boxes and questions go through this interface, so that tests can
-// answer them and no test ever blocks on a real dialog.
+// Message boxes, questions and the save dialog go through this interface, so
+// that tests can answer them and no test ever blocks on a real dialog.
 
 #include <QString>
 
+class QDialog;
 class QWidget;
+
+namespace quorvane::kit {
+class Random;
+}
 
 namespace quorvane::ui {
 
@@ -18,11 +23,21 @@ public:
     // A modal Yes/No question; true for Yes.
     virtual bool Question(QWidget* parent, const QString& title, const QString& text,
                           MessageIcon icon) = 0;
+    // Asks where to save, offering files matching `filter` ("*.txt"); "" when
+    // the user cancels.
+    virtual QString SaveFileName(QWidget* parent, const QString& filter) = 0;
+    // Shows a modal window until it is closed; returns its result
+    // (QDialog::Accepted or QDialog::Rejected).
+    virtual int RunModal(QDialog* dialog) = 0;
 };
 
-// The interface in use: real message boxes unless a test set another.
+// The interface in use: real dialogs unless a test set another.
 Messages& CurrentMessages();
-// Sets the interface in use (nullptr restores the real message boxes).
+// Sets the interface in use (nullptr restores the real dialogs).
 void SetMessages(Messages* messages);
+
+// The windows' one random generator for the run: seeded from the environment
+// variable QUORVANE_SEED when it is set, otherwise randomly.
+kit::Random& WindowRandom();
 
 }  // namespace quorvane::ui

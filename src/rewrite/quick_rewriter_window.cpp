@@ -1,0 +1,223 @@
+#include "rewrite/quick_rewriter_window.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "kit/file_kit.h"
+#include "kit/spin.h"
+#include "rewrite/engine.h"
+#include "ui/messages.h"
+#include "ui/spintax_area.h"
+#include "ui/widgets.h"
+
+namespace quorvane::rewrite {
+
+QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
+                                         const std::array<QString, 5>& slot_paths, QWidget* parent)
+    : QWidget(parent, Qt::Window), program_folder_(std::move(program_folder)) {
+    setObjectName("frmQuickRewriter");
+    setWindowTitle("Quick Rewriter");
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* root = new QVBoxLayout(this);
+
+    auto* head = new QHBoxLayout;
+    Label1 = ui::BoldLabel("Articles", this);
+    Label1->setObjectName("Label1");
+    lblPleaseWait = ui::BoldLabel("", this);
+    lblPleaseWait->setObjectName("lblPleaseWait");
+    ui::SetTextColour(lblPleaseWait, 0xFF0000);
+    lblPleaseWait->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPleaseWait->setVisible(false);
+    head->addWidget(Label1);
+    head->addStretch();
+    head->addWidget(lblPleaseWait);
+    root->addLayout(head);
+
+    auto* body = new QSplitter(Qt::Horizontal, this);
+    File1 = new QListWidget(body);
+    File1->setObjectName("File1");
+    for (const QString& name : QDir::current().entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        File1->addItem(name);
+    }
+
+    // The article area, shown: the slots, the article, the spintax and the preview.
+    auto* Frame1 = new QGroupBox(body);
+    Frame1->setObjectName("Frame1");
+    auto* frame = new QVBoxLayout(Frame1);
+    auto* slots_row = new QHBoxLayout;
+    auto* Label3 = ui::BoldLabel("Select an Article:", Frame1);
+    Label3->setObjectName("Label3");
+    slots_row->addWidget(Label3);
+    for (int i = 0; i < 5; ++i) {
+        optArticles[i] = new QRadioButton(QString("Article %1").arg(i + 1), Frame1);
+        optArticles[i]->setObjectName(QString("optArticles%1").arg(i));
+        slots_row->addWidget(optArticles[i]);
+        connect(optArticles[i], &QRadioButton::clicked, this, [this, i] { optArticles_Click(i); });
+    }
+    slots_row->addStretch();
+    frame->addLayout(slots_row);
+    txtArticle = new QPlainTextEdit(Frame1);
+    txtArticle->setObjectName("txtArticle");
+    QFont tahoma("Tahoma");
+    tahoma.setPointSizeF(9.75);
+    txtArticle->setFont(tahoma);
+    frame->addWidget(txtArticle, 2);
+
+    auto* top = new QWidget(Frame1);
+    auto* Picture1 = new QWidget(Frame1);
+    Picture1->setObjectName("Picture1");
+    spintax_ = new ui::SpintaxArea(top, Picture1, "Save Changes");
+    auto* top_layout = new QVBoxLayout(top);
+    top_layout->setContentsMargins(0, 0, 0, 0);
+    top_layout->addWidget(spintax_->txtRewritten);
+    auto* top_buttons = new QHBoxLayout;
+    top_buttons->addWidget(spintax_->lblSpintaxStatus, 1);
+    top_buttons->addWidget(spintax_->vbtnCopy);
+    top_buttons->addWidget(spintax_->vbtnSave);
+    top_layout->addLayout(top_buttons);
+    frame->addWidget(top, 2);
+    auto* preview = new QVBoxLayout(Picture1);
+    preview->setContentsMargins(0, 0, 0, 0);
+    auto* preview_head = new QHBoxLayout;
+    auto* Label7 = ui::BoldLabel("Preview", Picture1);
+    Label7->setObjectName("Label7");
+    preview_head->addWidget(Label7);
+    preview_head->addStretch();
+    preview_head->addWidget(spintax_->vbtnPreview);
+    preview_head->addWidget(spintax_->cmdCopyPreview);
+    preview->addLayout(preview_head);
+    preview->addWidget(spintax_->txtPreview);
+    frame->addWidget(Picture1, 2);
+    body->addWidget(File1);
+    body->addWidget(Frame1);
+    body->setStretchFactor(1, 3);
+    root->addWidget(body, 1);
+
+    auto* buttons = new QHBoxLayout;
+    vbtnConvert = new QPushButton("Rewrite Artices", this);
+    vbtnConvert->setObjectName("vbtnConvert");
+    Command1 = new QPushButton("Close", this);
+    Command1->setObjectName("Command1");
+    buttons->addStretch();
+    for (QPushButton* b : {vbtnConvert, Command1}) {
+        b->setMinimumSize(170, 36);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    root->addLayout(buttons);
+
+    // Kept hidden as they always were: the loaded article's path, and "Load".
+    lblSelected = new QLabel(this);
+    lblSelected->setObjectName("lblSelected");
+    lblSelected->setVisible(false);
+    auto* cmdLoad = new QPushButton("Load", this);
+    cmdLoad->setObjectName("cmdLoad");
+    cmdLoad->setVisible(false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    tmrPleaseWait = new QTimer(this);
+    tmrPleaseWait->setInterval(300);
+    connect(Timer1, &QTimer::timeout, this, &QuickRewriterWindow::Timer1_Timer);
+    connect(tmrPleaseWait, &QTimer::timeout, this, &QuickRewriterWindow::tmrPleaseWait_Timer);
+    connect(txtArticle, &QPlainTextEdit::textChanged, this, &QuickRewriterWindow::txtArticle_Change);
+    connect(vbtnConvert, &QPushButton::clicked, this, &QuickRewriterWindow::vbtnConvert_Click);
+    connect(spintax_->vbtnSave, &QPushButton::clicked, this, &QuickRewriterWindow::vbtnSave_Click);
+    connect(Command1, &QPushButton::clicked, this, &QuickRewriterWindow::Command1_Click);
+
+    resize(1000, 760);
+    Form_Load(slot_paths);
+    txtArticle_Change();
+    Timer1->start();
+}
+
+void QuickRewriterWindow::Form_Load(const std::array<QString, 5>& slot_paths) {
+    for (int i = 0; i < 5; ++i) {
+        optArticles[i]->setProperty("Tag", slot_paths[i]);
+        optArticles[i]->setEnabled(!slot_paths[i].isEmpty());
+    }
+}
+
+void QuickRewriterWindow::optArticles_Click(int Index) {
+    const QString path = optArticles[Index]->property("Tag").toString();
+    std::string text;
+    std::string error;
+    kit::LoadTextFile(path.toStdString(), &text, &error);  // a file that cannot be read leaves the box empty
+    txtArticle->setPlainText(QString::fromStdString(text));
+    lblSelected->setText(path);
+}
+
+void QuickRewriterWindow::txtArticle_Change() { vbtnConvert->setEnabled(!txtArticle->toPlainText().isEmpty()); }
+
+void QuickRewriterWindow::vbtnConvert_Click() {
+    if (!ui::CurrentMessages().Question(
+            this, "WARNING",
+            "WARNING: This will rewrite all the articles from this folder. We recommend you to go on, "
+            "only if you have a backup of these files. Want to go on?",
+            ui::MessageIcon::kQuestion)) {
+        return;
+    }
+    if (txtArticle->toPlainText().isEmpty()) return;
+    tmrPleaseWait->start();
+    vbtnConvert->setEnabled(false);
+    const RewriteEngine engine(rules_);
+    kit::SpinKit spinner;
+    spinner.Text = engine.Reescribir(txtArticle->toPlainText().toStdString(), ui::WindowRandom()).spintax;
+    spintax_->txtRewritten->setPlainText(QString::fromStdString(spinner.Spin(ui::WindowRandom())));
+    vbtnConvert->setEnabled(true);
+    tmrPleaseWait->stop();
+    lblPleaseWait->setVisible(false);
+    spintax_->vbtnPreview_Click();
+}
+
+void QuickRewriterWindow::vbtnSave_Click() {
+    if (!ui::CurrentMessages().Question(
+            this, "Warning",
+            "Warning, this will overwrite your original article (we recommend you to make backups of "
+            "your artices). Confirm?",
+            ui::MessageIcon::kInformation)) {
+        return;
+    }
+    QString path = lblSelected->text();
+    if (path.isEmpty()) path = ui::CurrentMessages().SaveFileName(this, "*.txt");
+    if (path.isEmpty()) return;
+    std::string error;
+    if (!kit::SaveTextFile(path.toStdString(), spintax_->txtRewritten->toPlainText().toStdString(), &error)) {
+        ui::CurrentMessages().Information(this, "Error",
+                                          "Cannot save '" + path + "': " + QString::fromStdString(error));
+        return;
+    }
+    ui::CurrentMessages().Information(this, "Done!", "File Saved");
+}
+
+void QuickRewriterWindow::Command1_Click() { close(); }
+
+void QuickRewriterWindow::Timer1_Timer() {
+    const QString count = QString::number(rules_.lstReglas().size());
+    if (timer1_tag_.isEmpty()) {
+        std::string error;
+        rules_.Load(program_folder_ / "rwdb.txt", &error);  // a missing file leaves no rule
+        timer1_tag_ = "1";
+        lblPleaseWait->setText("Please Wait (Loading Synonyms)...");
+        lblPleaseWait->setVisible(true);
+    } else if (timer1_tag_ == count) {
+        Timer1->stop();
+        lblPleaseWait->setVisible(false);
+        lblPleaseWait->setText("Please Wait ...");
+    } else {
+        timer1_tag_ = count;
+    }
+}
+
+void QuickRewriterWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
+
+}  // namespace quorvane::rewrite

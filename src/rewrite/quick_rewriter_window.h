@@ -1,0 +1,62 @@
+#pragma once
+// The Quick Rewriter window: its own rule base and engine, the five article
+// slots of the main window, the article, its spintax and a spun preview.
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <filesystem>
+
+#include "rewrite/rule_base.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace quorvane::ui {
+class SpintaxArea;
+}
+
+namespace quorvane::rewrite {
+
+class QuickRewriterWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // `slot_paths` are the article paths of the main window's five slots.
+    QuickRewriterWindow(std::filesystem::path program_folder, const std::array<QString, 5>& slot_paths,
+                        QWidget* parent = nullptr);
+
+    // Handlers.
+    void Form_Load(const std::array<QString, 5>& slot_paths);
+    void optArticles_Click(int Index);
+    void txtArticle_Change();
+    void vbtnConvert_Click();
+    void vbtnSave_Click();
+    void Command1_Click();
+    void Timer1_Timer();
+    void tmrPleaseWait_Timer();
+
+    const RuleBase& lstReglas() const { return rules_; }
+
+private:
+    std::filesystem::path program_folder_;
+    QLabel* Label1;
+    QListWidget* File1;
+    QPushButton* vbtnConvert;
+    QPushButton* Command1;
+    QLabel* lblPleaseWait;
+    QLabel* lblSelected;
+    std::array<QRadioButton*, 5> optArticles{};
+    QPlainTextEdit* txtArticle;
+    ui::SpintaxArea* spintax_;
+    QTimer* Timer1;
+    QTimer* tmrPleaseWait;
+    QString timer1_tag_;
+    RuleBase rules_;
+};
+
+}  // namespace quorvane::rewrite
