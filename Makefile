@@ -1,10 +1,14 @@
 # Thin wrapper over CMake. Every target installs what is missing first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_SMOKE_SECONDS ?= 4
+FUZZ_TARGETS = spin_fuzz replace_fuzz decode_fuzz derive_fuzz rewrite_fuzz page_fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo run test test-asan bench screenshots clean
+.PHONY: all deps configure build demo run test test-asan fuzz fuzz-smoke fuzz-build bench screenshots clean
 
 all: build
 
@@ -27,7 +31,7 @@ demo: build
 run: build
 	$(BUILD)/quorvane
 
-test: build test-asan
+test: build test-asan fuzz-smoke
 	cd $(BUILD) && ctest --output-on-failure -j 2
 
 $(ASAN_BUILD)/build.ninja: | deps
@@ -41,6 +45,32 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 
 screenshots: build
 	$(BUILD)/quorvane_screenshots $(BUILD)/screenshots
+
+$(FUZZ_BUILD)/build.ninja: | deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DQUORVANE_FUZZ=ON -DQUORVANE_GUI=OFF -DQUORVANE_BENCH=OFF -DQUORVANE_WERROR=OFF
+
+fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+# Each fuzz target for FUZZ_SECONDS, from the committed seed corpus; new
+# inputs go to $(FUZZ_BUILD)/corpus, findings to $(FUZZ_BUILD)/findings.
+fuzz: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run SECONDS=$(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run SECONDS=$(FUZZ_SMOKE_SECONDS)
+
+fuzz-run:
+	@mkdir -p $(FUZZ_BUILD)/findings
+	@for t in $(FUZZ_TARGETS); do \
+	    name=$${t%_fuzz}; mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
+	    echo "fuzz: $$t for $(SECONDS) s"; \
+	    $(FUZZ_BUILD)/$$t -max_total_time=$(SECONDS) -print_final_stats=0 \
+	        -artifact_prefix=$(FUZZ_BUILD)/findings/$$name- \
+	        $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name > $(FUZZ_BUILD)/$$t.log 2>&1 \
+	        || { tail -40 $(FUZZ_BUILD)/$$t.log; exit 1; }; \
+	done
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done

@@ -1,0 +1,22 @@
+// The rule parser and the rewriting engine against the literal loop: any
+// difference is a failure.
+
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_input.h"
+#include "kit/file_kit.h"
+#include "literal_rewriter.h"
+#include "rewrite/engine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 4096) return 0;  // the literal loop is slow
+    const auto parts = quorvane::fuzz::Parts(data, size, 2);
+    const quorvane::rewrite::RuleBase rules(quorvane::kit::SplitLines(quorvane::kit::DecodeText(parts[0])));
+    const std::string text = quorvane::kit::DecodeText(parts[1]);
+    const quorvane::rewrite::RewriteEngine engine(rules);
+    const auto fast = engine.RewriteSpun(text);
+    const auto literal = quorvane::testing::LiteralRewrite(rules, text);
+    if (fast.spintax != literal.spintax || fast.Report() != literal.Report()) std::abort();
+    return 0;
+}
