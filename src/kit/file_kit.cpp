@@ -174,7 +174,8 @@ bool SaveBytesFile(const std::filesystem::path& path, std::string_view bytes, st
         return false;
     }
     std::filesystem::path temp = path;
-    temp.replace_filename("." + path.filename().string() + ".tmpXXXXXX");
+    // The temporary name stays within the 255 bytes a name may have.
+    temp.replace_filename("." + path.filename().string().substr(0, 200) + ".tmpXXXXXX");
     std::string name = temp.string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {

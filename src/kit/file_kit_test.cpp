@@ -97,6 +97,14 @@ TEST(FileKitSave, ReplacesAtomicallyAndKeepsPermissions) {
               1);
 }
 
+TEST(FileKitSave, LongestNamesCanBeSaved) {
+    TempDir dir;
+    const std::string name = std::string(250, 'n') + ".html";  // 255 bytes, the most a name may have
+    std::string error;
+    ASSERT_TRUE(SaveTextFile(dir / name, "page", &error)) << error;
+    EXPECT_EQ(ReadAll(dir / name), "page");
+}
+
 TEST(FileKitSave, FailureLeavesTheOldFile) {
     TempDir dir;
     const auto file = dir.Write("sub/a.txt", "original");
