@@ -53,7 +53,7 @@ InstructionsWindow::InstructionsWindow(QUrl support_article, QWidget* parent)
         auto* label = new QLabel(line.text, this);
         label->setObjectName(line.style == Style::kLink ? QString("Label11") : QString("lblLine%1").arg(n));
         label->setFont(font);
-        label->setWordWrap(true);
+        label->setWordWrap(line.style != Style::kLink);
         switch (line.style) {
             case Style::kBold: MakeBold(label); break;
             case Style::kTip:
