@@ -40,4 +40,13 @@ inline std::string MakeArticle(int words, std::uint64_t seed) {
     return text + ".\r\n";
 }
 
+// About `bytes` bytes of such articles, one after the other.
+inline std::string MakeText(std::size_t bytes) {
+    std::string text;
+    std::uint64_t seed = 1;
+    while (text.size() < bytes) text += MakeArticle(600, seed++);
+    text.resize(bytes);
+    return text;
+}
+
 }  // namespace quorvane::bench

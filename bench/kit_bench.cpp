@@ -10,23 +10,16 @@ namespace {
 
 using namespace quorvane;
 
-std::string Text(std::size_t bytes) {
-    std::string text;
-    std::uint64_t seed = 1;
-    while (text.size() < bytes) text += bench::MakeArticle(600, seed++);
-    text.resize(bytes);
-    return text;
-}
 
 void BM_ReplaceExact(benchmark::State& state) {
-    const std::string text = Text(static_cast<std::size_t>(state.range(0)));
+    const std::string text = bench::MakeText(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(kit::Replace(text, "garden", "<b>garden</b>", 0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReplaceExact)->Arg(1 << 20)->Arg(16 << 20);
 
 void BM_ReplaceIgnoringCase(benchmark::State& state) {
-    const std::string text = Text(static_cast<std::size_t>(state.range(0)));
+    const std::string text = bench::MakeText(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(kit::Replace(text, "Garden", "x", 1));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

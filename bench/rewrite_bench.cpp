@@ -23,13 +23,6 @@ const rewrite::RuleBase& ShippedRules() {
     return rules;
 }
 
-std::string Text(std::size_t bytes) {
-    std::string text;
-    std::uint64_t seed = 1;
-    while (text.size() < bytes) text += bench::MakeArticle(600, seed++);
-    text.resize(bytes);
-    return text;
-}
 
 void BM_LiteralLoop1000Words(benchmark::State& state) {
     const std::string article = bench::MakeArticle(1000, 42);
@@ -46,7 +39,7 @@ void BM_Engine1000Words(benchmark::State& state) {
 BENCHMARK(BM_Engine1000Words)->Unit(benchmark::kMicrosecond);
 
 void BM_EngineLargeText(benchmark::State& state) {
-    const std::string text = Text(static_cast<std::size_t>(state.range(0)));
+    const std::string text = bench::MakeText(static_cast<std::size_t>(state.range(0)));
     const rewrite::RewriteEngine engine(ShippedRules());
     for (auto _ : state) benchmark::DoNotOptimize(engine.RewriteSpun(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -28,6 +28,7 @@
 #include "ui/optin_window.h"
 #include "ui/spintax_area.h"
 #include "ui/messages.h"
+#include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
 #include "ui/shell.h"
 #include "ui/step_tab.h"
@@ -252,20 +253,8 @@ void MainWindow::LoadTemplates() {
 }
 
 void MainWindow::Timer1_Timer() {
-    const QString count = QString::number(rules_.lstReglas().size());
-    if (timer1_tag_.isEmpty()) {
-        std::string error;
-        rules_.Load(program_folder_ / "rwdb.txt", &error);  // a missing file leaves no rule
-        timer1_tag_ = "1";
-        lblPleaseWait->setText("Please Wait (Loading Data)...");
-        lblPleaseWait->setVisible(true);
-    } else if (timer1_tag_ == count) {
-        Timer1->stop();
-        lblPleaseWait->setVisible(false);
-        lblPleaseWait->setText("Please Wait ...");
-    } else {
-        timer1_tag_ = count;
-    }
+    ui::RuleLoadingTick(&timer1_tag_, &rules_, program_folder_ / "rwdb.txt", lblPleaseWait,
+                        "Please Wait (Loading Data)...", Timer1);
 }
 
 void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }

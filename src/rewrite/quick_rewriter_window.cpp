@@ -16,6 +16,7 @@
 #include "kit/spin.h"
 #include "rewrite/engine.h"
 #include "ui/messages.h"
+#include "ui/rule_loading.h"
 #include "ui/spintax_area.h"
 #include "ui/widgets.h"
 
@@ -202,20 +203,8 @@ void QuickRewriterWindow::vbtnSave_Click() {
 void QuickRewriterWindow::Command1_Click() { close(); }
 
 void QuickRewriterWindow::Timer1_Timer() {
-    const QString count = QString::number(rules_.lstReglas().size());
-    if (timer1_tag_.isEmpty()) {
-        std::string error;
-        rules_.Load(program_folder_ / "rwdb.txt", &error);  // a missing file leaves no rule
-        timer1_tag_ = "1";
-        lblPleaseWait->setText("Please Wait (Loading Synonyms)...");
-        lblPleaseWait->setVisible(true);
-    } else if (timer1_tag_ == count) {
-        Timer1->stop();
-        lblPleaseWait->setVisible(false);
-        lblPleaseWait->setText("Please Wait ...");
-    } else {
-        timer1_tag_ = count;
-    }
+    ui::RuleLoadingTick(&timer1_tag_, &rules_, program_folder_ / "rwdb.txt", lblPleaseWait,
+                        "Please Wait (Loading Synonyms)...", Timer1);
 }
 
 void QuickRewriterWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
