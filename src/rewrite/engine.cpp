@@ -205,45 +205,46 @@ private:
 std::uint64_t RewriteEngine::TokenTable::Hash(std::string_view key) {
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    return h | 1;  // 0 marks a free entry
+    return h | 1;  // 0 marks a free slot
 }
 
 void RewriteEngine::TokenTable::Grow() {
-    std::vector<Entry> old = std::move(entries_);
-    entries_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
-    const std::size_t mask = entries_.size() - 1;
-    for (const Entry& e : old) {
-        if (e.hash == 0) continue;
-        std::size_t at = e.hash & mask;
-        while (entries_[at].hash != 0) at = (at + 1) & mask;
-        entries_[at] = e;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.hash == 0) continue;
+        std::size_t at = slot.hash & mask;
+        while (slots_[at].hash != 0) at = (at + 1) & mask;
+        slots_[at] = slot;
     }
 }
 
-void RewriteEngine::TokenTable::Insert(std::string_view key, std::int64_t value) {
-    const std::uint64_t hash = Hash(key);
-    if (Find(key, hash) >= 0) return;
-    if ((used_ + 1) * 2 > entries_.size()) Grow();
-    const std::size_t mask = entries_.size() - 1;
-    std::size_t at = hash & mask;
-    while (entries_[at].hash != 0) at = (at + 1) & mask;
-    entries_[at] = {hash, static_cast<std::uint32_t>(pool_.size()),
-                    static_cast<std::uint32_t>(key.size()), value};
-    pool_.append(key);
-    ++used_;
-}
-
-std::int64_t RewriteEngine::TokenTable::Find(std::string_view key, std::uint64_t hash) const {
-    if (entries_.empty()) return -1;
-    const std::size_t mask = entries_.size() - 1;
+const RewriteEngine::TokenEntry* RewriteEngine::TokenTable::Find(std::string_view key,
+                                                                 std::uint64_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const Entry& e = entries_[at];
-        if (e.hash == 0) return -1;
-        if (e.hash == hash && e.length == key.size() &&
-            std::memcmp(pool_.data() + e.offset, key.data(), key.size()) == 0) {
-            return e.value;
+        const Slot& slot = slots_[at];
+        if (slot.hash == 0) return nullptr;
+        if (slot.hash == hash && slot.length == key.size() &&
+            std::memcmp(pool_.data() + slot.offset, key.data(), key.size()) == 0) {
+            return &slot.entry;
         }
     }
+}
+
+RewriteEngine::TokenEntry* RewriteEngine::TokenTable::FindOrAdd(std::string_view key) {
+    const std::uint64_t hash = Hash(key);
+    if (const TokenEntry* found = Find(key, hash)) return const_cast<TokenEntry*>(found);
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].hash != 0) at = (at + 1) & mask;
+    slots_[at] = {hash, static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(key.size()), {}};
+    pool_.append(key);
+    ++used_;
+    return &slots_[at].entry;
 }
 
 RewriteEngine::RewriteEngine(const RuleBase& rules) {
@@ -260,18 +261,16 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
             if (kit::LowerCase(term) != term) continue;
             std::size_t cut = 0;
             while (cut < term.size() && BoundaryIndex(term[cut]) < 0) ++cut;
+            TokenEntry* entry = tokens_.FindOrAdd(std::string_view(term.data(), cut));
             if (cut == term.size()) {
-                single_.Insert(term, index);
+                if (entry->single < 0) entry->single = index;
                 continue;
             }
-            const std::string_view first(term.data(), cut);
-            std::int64_t list = long_first_.Find(first, TokenTable::Hash(first));
-            if (list < 0) {
-                list = static_cast<std::int64_t>(long_terms_.size());
+            if (entry->long_list < 0) {
+                entry->long_list = static_cast<std::int64_t>(long_terms_.size());
                 long_terms_.emplace_back();
-                long_first_.Insert(first, list);
             }
-            auto& candidates = long_terms_[static_cast<std::size_t>(list)];
+            auto& candidates = long_terms_[static_cast<std::size_t>(entry->long_list)];
             const bool seen = std::any_of(candidates.begin(), candidates.end(),
                                           [&](const LongTerm& t) { return t.text == term; });
             if (!seen) candidates.push_back({index, term});
@@ -350,33 +349,42 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     };
     taken.reserve(n / 16);
 
-    for (std::size_t s = 0; s < n; ++s) {
-        const void* blank = std::memchr(data + s, ' ', n - s);
-        if (blank == nullptr) break;
-        s = static_cast<std::size_t>(static_cast<const char*>(blank) - data);
-        // The token after the blank runs to the next boundary character; a
-        // term without a boundary character can only be that whole token.
+    // From blank to blank: the token after a blank runs to the next boundary
+    // character, and a term without a boundary character can only be that
+    // whole token.
+    const void* first_blank = std::memchr(data, ' ', n);
+    std::size_t s = first_blank == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(first_blank) - data);
+    while (s < n) {
         std::size_t end = s + 1;
         std::uint64_t hash = 0xcbf29ce484222325ull;
         while (end < n && kBoundaryIndex[static_cast<unsigned char>(data[end])] < 0) {
             hash = (hash ^ static_cast<unsigned char>(data[end])) * 0x100000001b3ull;
             ++end;
         }
-        if (end >= n) continue;  // no boundary character follows: nothing matches
-        hash |= 1;
+        if (end >= n) break;  // no boundary character follows: nothing more matches
         const std::string_view token(data + s + 1, end - s - 1);
-        const std::int64_t list = long_first_.Find(token, hash);
-        if (list >= 0) {
-            for (const LongTerm& t : long_terms_[static_cast<std::size_t>(list)]) {
-                const std::size_t after = s + 1 + t.text.size();
-                if (after < n && kBoundaryIndex[static_cast<unsigned char>(data[after])] >= 0 &&
-                    std::memcmp(data + s + 1, t.text.data(), t.text.size()) == 0) {
-                    add(t.term, s, after);
+        if (const TokenEntry* entry = tokens_.Find(token, hash | 1)) {
+            if (entry->long_list >= 0) {
+                for (const LongTerm& t : long_terms_[static_cast<std::size_t>(entry->long_list)]) {
+                    const std::size_t after = s + 1 + t.text.size();
+                    if (after < n && kBoundaryIndex[static_cast<unsigned char>(data[after])] >= 0 &&
+                        std::memcmp(data + s + 1, t.text.data(), t.text.size()) == 0) {
+                        add(t.term, s, after);
+                    }
                 }
             }
+            if (entry->single >= 0) add(entry->single, s, end);
         }
-        const std::int64_t single = single_.Find(token, hash);
-        if (single >= 0) add(single, s, end);
+        // The next blank: usually the boundary itself or just after it.
+        s = end;
+        while (s < n && data[s] != ' ') {
+            if (kBoundaryIndex[static_cast<unsigned char>(data[s])] < 0 || s > end + 8) {
+                const void* next = std::memchr(data + s, ' ', n - s);
+                s = next == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(next) - data);
+                break;
+            }
+            ++s;
+        }
     }
     flush();
     result.replacements = taken.size();
@@ -385,7 +393,19 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // as "%%"), written through its last pass.
     BlankRestorer out(text.size() + text.size() / 2);
     std::size_t copied = 0;
+    const bool has_percent = std::memchr(text.data(), '%', text.size()) != nullptr;
     for (const Match& m : taken) {
+        if (!has_percent) {
+            // Nothing in the text to pair: the precomputed groups are final.
+            const std::size_t from = lower.Original(m.start);
+            out.Append(text.substr(copied, from - copied));
+            const char boundary = kBoundaries[m.priority % 4];
+            out.Append(" ");
+            out.Append(terms_[m.priority / 4].restored_group);
+            out.Append(boundary == ' ' ? std::string_view(" ") : std::string_view(&boundary, 1));
+            copied = lower.Original(m.end);
+            continue;
+        }
         const std::size_t from = lower.Original(m.start);
         out.Write(text.substr(copied, from - copied));
         const char boundary = kBoundaries[m.priority % 4];

@@ -55,22 +55,29 @@ private:
         std::string group;           // RuleWithoutTerm, blanks written as "%%"
         std::string restored_group;  // the same after the last pass
     };
-    // A hash table from a text to a value, with the texts in one pool.
+    // What a token that follows a blank can start: the first term (in the
+    // loop's order) that is exactly the token, and the terms with a boundary
+    // character whose first token it is.
+    struct TokenEntry {
+        std::int64_t single = -1;    // a term index
+        std::int64_t long_list = -1;  // an index into long_terms_
+    };
+    // A hash table from a token to its entry, with the tokens in one pool.
     class TokenTable {
     public:
-        void Insert(std::string_view key, std::int64_t value);  // keeps the first value
-        std::int64_t Find(std::string_view key, std::uint64_t hash) const;
+        TokenEntry* FindOrAdd(std::string_view key);
+        const TokenEntry* Find(std::string_view key, std::uint64_t hash) const;
         static std::uint64_t Hash(std::string_view key);
 
     private:
-        struct Entry {
-            std::uint64_t hash = 0;
+        struct Slot {
+            std::uint64_t hash = 0;  // 0: free
             std::uint32_t offset = 0;
             std::uint32_t length = 0;
-            std::int64_t value = -1;
+            TokenEntry entry;
         };
         void Grow();
-        std::vector<Entry> entries_;
+        std::vector<Slot> slots_;
         std::string pool_;
         std::size_t used_ = 0;
     };
@@ -82,11 +89,7 @@ private:
     };
 
     std::vector<Term> terms_;
-    // Terms without a boundary character, by their text: such a term can only
-    // match the whole token that follows a blank.
-    TokenTable single_;
-    // The other terms, by their first token: an index into long_terms_.
-    TokenTable long_first_;
+    TokenTable tokens_;
     std::vector<std::vector<LongTerm>> long_terms_;
 };
 
