@@ -35,7 +35,7 @@ test: build test-asan fuzz-smoke
 	cd $(BUILD) && ctest --output-on-failure -j 2
 
 $(ASAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON \
 	    -DQUORVANE_GUI=OFF -DQUORVANE_BENCH=OFF
 
 test-asan: deps $(ASAN_BUILD)/build.ninja

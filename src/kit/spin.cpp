@@ -1,5 +1,6 @@
 #include "kit/spin.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -26,6 +27,8 @@ Groups FindGroups(std::string_view text) {
     std::vector<std::size_t> stack;          // ordinals of open "{"
     std::vector<std::size_t> pending;        // "|" positions of open groups
     std::vector<std::size_t> pending_start;  // per stack entry, its start in `pending`
+    const auto opens = static_cast<std::size_t>(std::count(text.begin(), text.end(), '{'));
+    for (auto* v : {&g.open, &g.close, &g.sep_begin, &g.sep_count}) v->reserve(opens);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '{') {
@@ -65,6 +68,7 @@ std::string Spin(std::string_view text, Random& random) {
         std::size_t end;
     };
     std::vector<Resume> resume;
+    resume.reserve(64);
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;

@@ -58,14 +58,19 @@ std::uint64_t Random::Next() {
 }
 
 std::uint32_t Random::RandomNumber(std::uint32_t bound) {
-    if (bound == 0) return 0;
-    // Rejection keeps every value equally likely.
-    // Rejecting the lowest 2^64 mod bound values leaves a multiple of bound.
-    const std::uint64_t threshold = (0 - static_cast<std::uint64_t>(bound)) % bound;
-    for (;;) {
-        const std::uint64_t x = Next();
-        if (x >= threshold) return static_cast<std::uint32_t>(x % bound);
+    if (bound <= 1) return 0;  // one choice: nothing to draw
+    // Lemire's multiply-and-shift, rejecting the few values that would make
+    // some results more likely than others.
+    std::uint64_t m = (Next() >> 32) * bound;
+    auto low = static_cast<std::uint32_t>(m);
+    if (low < bound) {
+        const std::uint32_t threshold = (0u - bound) % bound;
+        while (low < threshold) {
+            m = (Next() >> 32) * bound;
+            low = static_cast<std::uint32_t>(m);
+        }
     }
+    return static_cast<std::uint32_t>(m >> 32);
 }
 
 }  // namespace quorvane::kit
