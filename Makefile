@@ -40,7 +40,9 @@ $(ASAN_BUILD)/build.ninja: | deps
 
 test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target quorvane_tests quorvane quorvane_data
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	@# The sanitizer's memmem wrapper checks the whole rest of the text on every
+	@# call, which makes long texts with many matches quadratic under it.
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:intercept_memmem=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure
 
 screenshots: build

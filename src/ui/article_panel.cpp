@@ -110,6 +110,11 @@ ArticlePanel::ArticlePanel(QWidget* parent) : QGroupBox(" Step 1: Select a Folde
     }
     grid->addLayout(notes, 2, 0, 1, 2);
 
+    // The model reads folders lazily: show the current folder once its parent is read.
+    connect(dir_model_, &QFileSystemModel::directoryLoaded, this, [this] {
+        const QModelIndex index = dir_model_->index(dir1_path_);
+        if (index.isValid()) Dir1->scrollTo(index);
+    });
     connect(Dir1, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         SetDir1Path(dir_model_->filePath(index));
     });
