@@ -40,6 +40,18 @@ constexpr auto kAsciiWord = [] {
     return table;
 }();
 
+// How many bytes at the start of `text` are ASCII, eight at a time.
+std::size_t AsciiPrefix(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, text.data() + i, 8);
+        if (chunk & 0x8080808080808080ull) break;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
+}
+
 int BoundaryIndex(char c) {
     switch (c) {
         case ' ': return 0;
@@ -66,7 +78,17 @@ std::string Protect(std::string_view text) { return kit::Replace(text, " ", "%%"
 std::uint64_t count_words(std::string_view text) {
     std::uint64_t words = 0;
     bool in_word = false;
-    for (std::size_t i = 0; i < text.size();) {
+    // ASCII runs without a branch a byte: a word starts where a word
+    // character follows a character that is none.
+    const std::size_t ascii = AsciiPrefix(text);
+    unsigned previous = 0;
+    for (std::size_t k = 0; k < ascii; ++k) {
+        const unsigned word = kAsciiWord[static_cast<unsigned char>(text[k])];
+        words += word & ~previous;
+        previous = word;
+    }
+    in_word = previous != 0;
+    for (std::size_t i = ascii; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             const bool word = kAsciiWord[b];
@@ -120,13 +142,13 @@ LowerText Lower(std::string_view text) {
     LowerText lower;
     lower.text.resize(text.size());
     char* out = lower.text.data();
-    std::size_t i = 0;
-    // ASCII, the common case, one table look-up a byte.
-    for (; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 0x80) break;
-        out[i] = static_cast<char>(kLowerAscii[b]);
+    // ASCII, the common case: a plain loop the compiler turns into vector code.
+    const std::size_t ascii = AsciiPrefix(text);
+    for (std::size_t k = 0; k < ascii; ++k) {
+        const auto b = static_cast<unsigned char>(text[k]);
+        out[k] = static_cast<char>(b + (static_cast<unsigned>(b - 'A') < 26u ? 32 : 0));
     }
+    std::size_t i = ascii;
     if (i == text.size()) return lower;
     lower.text.resize(i);
     bool mapped = false;
