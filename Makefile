@@ -23,10 +23,9 @@ configure: $(BUILD)/build.ninja
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The command prints the path of the demo site's index.html ("Site: ...").
 demo: build
-	@$(BUILD)/quorvane demo; status=$$?; \
-	if [ $$status -le 1 ]; then echo "Demo site: $$(cd $(BUILD) && pwd)/output/template1/index.html"; fi; \
-	exit $$status
+	@$(BUILD)/quorvane demo
 
 run: build
 	$(BUILD)/quorvane
