@@ -3,6 +3,7 @@
 // its site folder and leaves no partial page.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,53 @@ TEST_F(HardeningTest, FaultsAreReportedAndNothingIsLost) {
         EXPECT_NE(run.out.find("skipped: a link that leads out of the template folder"), std::string::npos);
         EXPECT_EQ(fs::file_size(home_ / "output" / "template1" / "assets" / "big.bin"), 50u << 20);
         EXPECT_FALSE(fs::exists(home_ / "output" / "template1" / "outside.txt"));
+    }
+}
+
+// Permissions bind only a user other than root: when the tests run as root,
+// the program runs as "nobody" here.
+std::string AsAnotherUser() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : ""; }
+
+void OpenToEveryone(const fs::path& root) {
+    fs::permissions(root, fs::perms::all);
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_symlink()) continue;
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all
+                                                   : fs::perms::owner_read | fs::perms::owner_write |
+                                                         fs::perms::group_read | fs::perms::group_write |
+                                                         fs::perms::others_read | fs::perms::others_write);
+    }
+}
+
+TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
+    if (Program("--version", AsAnotherUser()).status != 0) {
+        GTEST_SKIP() << "the user 'nobody' cannot run the program from this folder";
+    }
+    fs::create_directories(home_ / "output" / "template1");
+    OpenToEveryone(dir_.path());
+    fs::permissions(arts_ / "cr only.txt", fs::perms::none);
+    const auto articles = Snapshot(arts_);
+    {
+        const auto home = Snapshot(home_);
+        const Exit run = Program(BuildArgs(), AsAnotherUser());
+        CheckInvariants(run, articles, home);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("cannot read article '" + (arts_ / "cr only.txt").string() + "': Permission denied"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "mixed-breaks.html"));
+    }
+    {
+        // A site folder nobody may write: every page fails, with the reason.
+        fs::permissions(home_ / "output" / "template1", fs::perms::owner_read | fs::perms::owner_exec |
+                                                           fs::perms::others_read | fs::perms::others_exec);
+        const auto home = Snapshot(home_);
+        const Exit run = Program(BuildArgs(), AsAnotherUser());
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("cannot write the page: Permission denied"), std::string::npos) << run.out;
+        EXPECT_EQ(Snapshot(home_), home);
+        EXPECT_EQ(Snapshot(arts_), articles);
+        fs::permissions(home_ / "output" / "template1", fs::perms::all);
     }
 }
 
