@@ -122,6 +122,18 @@ TEST_F(HardeningTest, TheBadInputCorpusBuilds) {
     EXPECT_NE(ReadAll(site / "utf-16-with-bom.html").find("UTF-16 article<br><br>\nWith a BOM."), std::string::npos);
 }
 
+TEST_F(HardeningTest, DemoWithTheCorpusAmongTheDemoArticles) {
+    fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data" / "apparticles", home_ / "apparticles");
+    fs::copy(arts_, home_ / "apparticles");
+    const auto articles = Snapshot(arts_);
+    const auto home = Snapshot(home_);
+    const Exit run = Program("demo --json --seed 5 --home " + Quote(home_));
+    CheckInvariants(run, articles, home);
+    EXPECT_EQ(run.status, 1) << run.out;  // the 256-byte page name again
+    EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "binary.html"));
+    EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "dangers-of-depression.html"));
+}
+
 TEST_F(HardeningTest, RewrittenBuildOfTheCorpus) {
     const auto articles = Snapshot(arts_);
     const auto home = Snapshot(home_);
