@@ -61,11 +61,11 @@ TEST(Cli, VersionAndHelp) {
 }
 
 TEST(Cli, TheProgramItselfExitsWithTheStatus) {
-    const char* bin = std::getenv("QUORVANE_TEST_BIN");
-    if (bin == nullptr) GTEST_SKIP() << "run through ctest to test the program file";
-    const int status = std::system((std::string(bin) + " --version > /dev/null").c_str());
+    const char* env = std::getenv("QUORVANE_TEST_BIN");
+    const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
+    const int status = std::system((bin + " --version > /dev/null").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const int bad = std::system((std::string(bin) + " build --articles /nonexistent --main a "
+    const int bad = std::system((bin + " build --articles /nonexistent --main a "
                                  "--featured b --featured c --featured d --featured e 2>/dev/null")
                                     .c_str());
     EXPECT_EQ(WEXITSTATUS(bad), 2);

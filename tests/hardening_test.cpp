@@ -43,9 +43,8 @@ struct Exit {
 
 // Runs the program file with `args` under `sh`; `prefix` goes before it (a ulimit).
 Exit Program(const std::string& args, const std::string& prefix = "") {
-    const char* bin = std::getenv("QUORVANE_TEST_BIN");
-    EXPECT_NE(bin, nullptr) << "run through ctest";
-    if (bin == nullptr) return {-1, ""};
+    const char* env = std::getenv("QUORVANE_TEST_BIN");
+    const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
     TempDir out;
     const std::string command = prefix + " '" + bin + "' " + args + " > '" + (out / "out").string() +
                                 "' 2> '" + (out / "err").string() + "'";
