@@ -253,8 +253,7 @@ void MainWindow::LoadTemplates() {
 }
 
 void MainWindow::Timer1_Timer() {
-    ui::RuleLoadingTick(&timer1_tag_, &rules_, program_folder_ / "rwdb.txt", lblPleaseWait,
-                        "Please Wait (Loading Data)...", Timer1);
+    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Data)...", Timer1);
 }
 
 void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
@@ -291,10 +290,10 @@ void MainWindow::vbtnLoad_Click() {
     prgBuild->setMaximum(static_cast<int>(5 + request.article_files.size()));
     prgBuild->setVisible(true);
     build_running_ = true;
-    const rewrite::RuleBase rules = rules_;
-    build_watcher_.setFuture(QtConcurrent::run([request, rules, observer = observer_.get()] {
+    // The window's engine, indexed once when the rules were loaded.
+    build_watcher_.setFuture(QtConcurrent::run([request, engine = rules_.engine(), observer = observer_.get()] {
         std::unique_ptr<site::BodyRewriter> rewriter;
-        if (request.settings.chkRewriteArticles) rewriter = std::make_unique<rewrite::RuleBodyRewriter>(rules);
+        if (request.settings.chkRewriteArticles) rewriter = std::make_unique<rewrite::RuleBodyRewriter>(engine);
         return site::BuildSite(request, ui::WindowRandom(), rewriter.get(), *observer);
     }));
 }

@@ -15,6 +15,7 @@
 #include "rewrite/rule_base.h"
 #include "site/build.h"
 #include "site/templates.h"
+#include "ui/rule_loading.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -67,7 +68,7 @@ public:
     site::TemplateSet templates() const { return templates_; }
     const std::vector<std::string>& lstNotFeatured() const { return lstNotFeatured_; }
     const std::vector<std::string>& lstNotFeatured2() const { return lstNotFeatured2_; }
-    const rewrite::RuleBase& lstReglas() const { return rules_; }
+    const rewrite::RuleBase& lstReglas() const { return rules_.lstReglas(); }
     QString optinCode;
     // True while a build runs off the window's thread.
     bool building() const { return build_running_; }
@@ -105,12 +106,11 @@ private:
     QProgressBar* prgBuild;
     QTimer* Timer1;
     QTimer* tmrPleaseWait;
-    QString timer1_tag_;
 
     site::TemplateSet templates_;
     std::vector<std::string> lstNotFeatured_;
     std::vector<std::string> lstNotFeatured2_;
-    rewrite::RuleBase rules_;
+    ui::WindowRules rules_;
     std::unique_ptr<Observer> observer_;
     QFutureWatcher<site::BuildReport> build_watcher_;
     bool build_running_ = false;

@@ -19,7 +19,8 @@ rewrite::RuleBase LoadRules(const std::filesystem::path& path, std::string* note
 
 std::unique_ptr<site::BodyRewriter> LoadBodyRewriter(const std::filesystem::path& path,
                                                      std::string* note) {
-    return std::make_unique<rewrite::RuleBodyRewriter>(LoadRules(path, note));
+    return std::make_unique<rewrite::RuleBodyRewriter>(
+        std::make_shared<const rewrite::RewriteEngine>(LoadRules(path, note)));
 }
 
 }  // namespace quorvane::app

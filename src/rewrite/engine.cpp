@@ -450,7 +450,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
 }
 
 std::string RuleBodyRewriter::RewriteAndSpin(const std::string& body, kit::Random& random) {
-    const RewriteResult rewritten = engine_.Reescribir(body, random);
+    const RewriteResult rewritten = engine_->Reescribir(body, random);
     return kit::Spin(rewritten.spintax, random);
 }
 

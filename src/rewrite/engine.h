@@ -12,6 +12,7 @@
 // then taken in the loop's order, each unless it overlaps text already taken.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,11 +97,11 @@ private:
 // Rewrites and spins article bodies for the site build with one engine.
 class RuleBodyRewriter : public site::BodyRewriter {
 public:
-    explicit RuleBodyRewriter(const RuleBase& rules) : engine_(rules) {}
+    explicit RuleBodyRewriter(std::shared_ptr<const RewriteEngine> engine) : engine_(std::move(engine)) {}
     std::string RewriteAndSpin(const std::string& body, kit::Random& random) override;
 
 private:
-    RewriteEngine engine_;
+    std::shared_ptr<const RewriteEngine> engine_;
 };
 
 }  // namespace quorvane::rewrite

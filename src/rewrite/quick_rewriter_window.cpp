@@ -170,9 +170,8 @@ void QuickRewriterWindow::vbtnConvert_Click() {
     if (txtArticle->toPlainText().isEmpty()) return;
     tmrPleaseWait->start();
     vbtnConvert->setEnabled(false);
-    const RewriteEngine engine(rules_);
     kit::SpinKit spinner;
-    spinner.Text = engine.Reescribir(txtArticle->toPlainText().toStdString(), ui::WindowRandom()).spintax;
+    spinner.Text = rules_.engine()->Reescribir(txtArticle->toPlainText().toStdString(), ui::WindowRandom()).spintax;
     spintax_->txtRewritten->setPlainText(QString::fromStdString(spinner.Spin(ui::WindowRandom())));
     vbtnConvert->setEnabled(true);
     tmrPleaseWait->stop();
@@ -203,8 +202,7 @@ void QuickRewriterWindow::vbtnSave_Click() {
 void QuickRewriterWindow::Command1_Click() { close(); }
 
 void QuickRewriterWindow::Timer1_Timer() {
-    ui::RuleLoadingTick(&timer1_tag_, &rules_, program_folder_ / "rwdb.txt", lblPleaseWait,
-                        "Please Wait (Loading Synonyms)...", Timer1);
+    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Synonyms)...", Timer1);
 }
 
 void QuickRewriterWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }

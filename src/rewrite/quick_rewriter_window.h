@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "rewrite/rule_base.h"
+#include "ui/rule_loading.h"
 
 class QLabel;
 class QListWidget;
@@ -40,7 +41,7 @@ public:
     void Timer1_Timer();
     void tmrPleaseWait_Timer();
 
-    const RuleBase& lstReglas() const { return rules_; }
+    const RuleBase& lstReglas() const { return rules_.lstReglas(); }
 
 private:
     std::filesystem::path program_folder_;
@@ -55,8 +56,7 @@ private:
     ui::SpintaxArea* spintax_;
     QTimer* Timer1;
     QTimer* tmrPleaseWait;
-    QString timer1_tag_;
-    RuleBase rules_;
+    ui::WindowRules rules_;
 };
 
 }  // namespace quorvane::rewrite

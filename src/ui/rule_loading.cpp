@@ -5,23 +5,24 @@
 
 namespace quorvane::ui {
 
-void RuleLoadingTick(QString* tag, rewrite::RuleBase* rules, const std::filesystem::path& rule_file,
-                     QLabel* please_wait, const QString& loading_caption, QTimer* timer) {
-    if (tag->isEmpty()) {
+void WindowRules::Tick(const std::filesystem::path& rule_file, QLabel* please_wait,
+                       const QString& loading_caption, QTimer* timer) {
+    if (tag_.isEmpty()) {
         std::string error;
-        rules->Load(rule_file, &error);
-        *tag = "1";
+        rules_.Load(rule_file, &error);
+        engine_ = std::make_shared<const rewrite::RewriteEngine>(rules_);
+        tag_ = "1";
         please_wait->setText(loading_caption);
         please_wait->setVisible(true);
         return;
     }
-    const QString count = QString::number(rules->lstReglas().size());
-    if (*tag == count) {
+    const QString count = QString::number(rules_.lstReglas().size());
+    if (tag_ == count) {
         timer->stop();
         please_wait->setVisible(false);
         please_wait->setText("Please Wait ...");
     } else {
-        *tag = count;
+        tag_ = count;
     }
 }
 

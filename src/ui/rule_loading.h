@@ -1,11 +1,14 @@
 #pragma once
-// The timed loading of the rule base that each window hosting the rewriter
-// does: the first tick loads the rule file and shows the please-wait label;
-// the load counts as finished when two ticks see the same number of rules.
+// The rule base of a window that hosts the rewriter, loaded by the window's
+// timer: the first tick loads the rule file, indexes it once for the engine
+// and shows the please-wait label; the load counts as finished when two
+// ticks see the same number of rules.
 
 #include <QString>
 #include <filesystem>
+#include <memory>
 
+#include "rewrite/engine.h"
 #include "rewrite/rule_base.h"
 
 class QLabel;
@@ -13,9 +16,23 @@ class QTimer;
 
 namespace quorvane::ui {
 
-// One tick of the window's timer. `tag` is the timer's tag, "" at start.
-// A rule file that cannot be read leaves the rules empty.
-void RuleLoadingTick(QString* tag, rewrite::RuleBase* rules, const std::filesystem::path& rule_file,
-                     QLabel* please_wait, const QString& loading_caption, QTimer* timer);
+class WindowRules {
+public:
+    // One tick of the window's timer `timer`. A rule file that cannot be read
+    // leaves the rules empty.
+    void Tick(const std::filesystem::path& rule_file, QLabel* please_wait,
+              const QString& loading_caption, QTimer* timer);
+
+    const rewrite::RuleBase& lstReglas() const { return rules_; }
+    // The engine over the rules loaded so far; shared with builds that run
+    // off the window's thread.
+    std::shared_ptr<const rewrite::RewriteEngine> engine() const { return engine_; }
+
+private:
+    QString tag_;  // the timer's tag, "" at start
+    rewrite::RuleBase rules_;
+    std::shared_ptr<const rewrite::RewriteEngine> engine_ =
+        std::make_shared<const rewrite::RewriteEngine>(rewrite::RuleBase{});
+};
 
 }  // namespace quorvane::ui
