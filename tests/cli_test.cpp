@@ -174,8 +174,10 @@ TEST_F(HomeTest, EveryLinkOfTheDemoSiteResolvesAndEveryPagePassesTidy) {
                 const int status = std::system(tidy.c_str());
                 EXPECT_LT(WEXITSTATUS(status), 2) << "tidy finds errors in " << e.path();
                 EXPECT_EQ(page.find("#ADTUBEID#"), std::string::npos);
-                EXPECT_EQ(page.find(video[0] != 0 ? "youtube-nocookie" : "no-such-text"),
-                          video[0] != 0 ? page.find("youtube-nocookie") : std::string::npos);
+                // The video frame is there exactly when a video id is set.
+                EXPECT_EQ(page.find("youtube-nocookie.com/embed/" + std::string(video)) != std::string::npos,
+                          video[0] != '\0')
+                    << e.path();
             }
             EXPECT_EQ(pages, 12) << variation;
         }

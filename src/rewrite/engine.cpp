@@ -40,6 +40,12 @@ constexpr auto kAsciiWord = [] {
     return table;
 }();
 
+// FNV-1a, one byte at a time, so that the scan can hash a token as it reads it.
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ull;
+inline std::uint64_t HashByte(std::uint64_t h, char c) {
+    return (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+}
+
 // How many bytes at the start of `text` are ASCII, eight at a time.
 std::size_t AsciiPrefix(std::string_view text) {
     std::size_t i = 0;
@@ -225,8 +231,8 @@ private:
 }  // namespace
 
 std::uint64_t RewriteEngine::TokenTable::Hash(std::string_view key) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    std::uint64_t h = kHashStart;
+    for (const char c : key) h = HashByte(h, c);
     return h | 1;  // 0 marks a free slot
 }
 
@@ -378,9 +384,9 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     std::size_t s = first_blank == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(first_blank) - data);
     while (s < n) {
         std::size_t end = s + 1;
-        std::uint64_t hash = 0xcbf29ce484222325ull;
+        std::uint64_t hash = kHashStart;
         while (end < n && kBoundaryIndex[static_cast<unsigned char>(data[end])] < 0) {
-            hash = (hash ^ static_cast<unsigned char>(data[end])) * 0x100000001b3ull;
+            hash = HashByte(hash, data[end]);
             ++end;
         }
         if (end >= n) break;  // no boundary character follows: nothing more matches
@@ -397,15 +403,11 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
             }
             if (entry->single >= 0) add(entry->single, s, end);
         }
-        // The next blank: usually the boundary itself or just after it.
+        // The next blank: most often the boundary character itself.
         s = end;
-        while (s < n && data[s] != ' ') {
-            if (kBoundaryIndex[static_cast<unsigned char>(data[s])] < 0 || s > end + 8) {
-                const void* next = std::memchr(data + s, ' ', n - s);
-                s = next == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(next) - data);
-                break;
-            }
-            ++s;
+        if (data[s] != ' ') {
+            const void* next = std::memchr(data + s, ' ', n - s);
+            s = next == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(next) - data);
         }
     }
     flush();
@@ -415,19 +417,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // as "%%"), written through its last pass.
     BlankRestorer out(text.size() + text.size() / 2);
     std::size_t copied = 0;
-    const bool has_percent = std::memchr(text.data(), '%', text.size()) != nullptr;
     for (const Match& m : taken) {
-        if (!has_percent) {
-            // Nothing in the text to pair: the precomputed groups are final.
-            const std::size_t from = lower.Original(m.start);
-            out.Append(text.substr(copied, from - copied));
-            const char boundary = kBoundaries[m.priority % 4];
-            out.Append(" ");
-            out.Append(terms_[m.priority / 4].restored_group);
-            out.Append(boundary == ' ' ? std::string_view(" ") : std::string_view(&boundary, 1));
-            copied = lower.Original(m.end);
-            continue;
-        }
         const std::size_t from = lower.Original(m.start);
         out.Write(text.substr(copied, from - copied));
         const char boundary = kBoundaries[m.priority % 4];
