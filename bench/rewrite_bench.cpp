@@ -3,7 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "article_maker.h"
 #include "literal_rewriter.h"
@@ -45,6 +48,34 @@ void BM_EngineLargeText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_EngineLargeText)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// The shipped demo articles, one after the other, repeated to `bytes`: real
+// article prose, where about 40% of the words are terms of the rule base.
+std::string DemoArticleText(std::size_t bytes) {
+    std::string articles;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QUORVANE_SOURCE_DIR) / "data" / "apparticles")) {
+        paths.push_back(e.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const auto& p : paths) {
+        std::ifstream in(p, std::ios::binary);
+        articles.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        articles += "\r\n";
+    }
+    std::string text;
+    while (text.size() < bytes) text += articles;
+    text.resize(bytes);
+    return text;
+}
+
+void BM_EngineDemoArticles(benchmark::State& state) {
+    const std::string text = DemoArticleText(static_cast<std::size_t>(state.range(0)));
+    const rewrite::RewriteEngine engine(ShippedRules());
+    for (auto _ : state) benchmark::DoNotOptimize(engine.RewriteSpun(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_EngineDemoArticles)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndIndexRules(benchmark::State& state) {
     const auto path = std::filesystem::path(QUORVANE_SOURCE_DIR) / "data" / "rwdb.txt";

@@ -1,16 +1,16 @@
 #include "rewrite/engine.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
-#include <map>
+#include <numeric>
 #include <utility>
 
 #include "kit/spin.h"
 #include "kit/text_kit.h"
 #include "kit/unicode.h"
+#include "rewrite/text_scan.h"
 
 namespace quorvane::rewrite {
 namespace {
@@ -24,85 +24,16 @@ constexpr auto kBoundaryIndex = [] {
     return table;
 }();
 
-constexpr auto kLowerAscii = [] {
-    std::array<unsigned char, 128> table{};
-    for (int c = 0; c < 128; ++c) table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return table;
-}();
-
-// Letters, digits, apostrophes and full stops of ASCII.
-constexpr auto kAsciiWord = [] {
-    std::array<bool, 128> table{};
-    for (int c = 0; c < 128; ++c) {
-        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '\'' || c == '.';
-    }
-    return table;
-}();
-
-// FNV-1a, one byte at a time, so that the scan can hash a token as it reads it.
-constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ull;
-inline std::uint64_t HashByte(std::uint64_t h, char c) {
-    return (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-}
-
-// How many bytes at the start of `text` are ASCII, eight at a time.
-std::size_t AsciiPrefix(std::string_view text) {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, text.data() + i, 8);
-        if (chunk & 0x8080808080808080ull) break;
-    }
-    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-    return i;
-}
-
-int BoundaryIndex(char c) {
-    switch (c) {
-        case ' ': return 0;
-        case ',': return 1;
-        case '.': return 2;
-        case ':': return 3;
-        default: return -1;
-    }
-}
-
-bool IsWordCharacter(char32_t c) {
-    if (c < 0x80) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '\'' || c == '.';
-    }
-    if (c >= kit::kRawByteBase) return false;
-    return c == 0x2019 || u_isalpha(static_cast<UChar32>(c)) || u_isdigit(static_cast<UChar32>(c));
-}
-
 std::string Protect(std::string_view text) { return kit::Replace(text, " ", "%%", 0); }
 
 }  // namespace
 
 std::uint64_t count_words(std::string_view text) {
+    // The plain definition, one character at a time; the engine counts in its
+    // scan of the text, and the tests hold the two equal.
     std::uint64_t words = 0;
     bool in_word = false;
-    // ASCII runs without a branch a byte: a word starts where a word
-    // character follows a character that is none.
-    const std::size_t ascii = AsciiPrefix(text);
-    unsigned previous = 0;
-    for (std::size_t k = 0; k < ascii; ++k) {
-        const unsigned word = kAsciiWord[static_cast<unsigned char>(text[k])];
-        words += word & ~previous;
-        previous = word;
-    }
-    in_word = previous != 0;
-    for (std::size_t i = ascii; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            const bool word = kAsciiWord[b];
-            words += word && !in_word;
-            in_word = word;
-            ++i;
-            continue;
-        }
+    for (std::size_t i = 0; i < text.size();) {
         const kit::CodePoint cp = kit::DecodeUtf8At(text, i);
         i += cp.length;
         const bool word = IsWordCharacter(cp.value);
@@ -134,53 +65,8 @@ std::string RewriteResult::Report() const {
     return std::to_string(replacements) + " Replacements on " + std::to_string(words) + " words.";
 }
 
+
 namespace {
-
-// The lower-cased text, and where a character's length changed, the offset in
-// the original text of each of its bytes.
-struct LowerText {
-    std::string text;
-    std::vector<std::size_t> offset;  // empty while every offset is the same
-    std::size_t Original(std::size_t at) const { return offset.empty() ? at : offset[at]; }
-};
-
-LowerText Lower(std::string_view text) {
-    LowerText lower;
-    lower.text.resize(text.size());
-    char* out = lower.text.data();
-    // ASCII, the common case: a plain loop the compiler turns into vector code.
-    const std::size_t ascii = AsciiPrefix(text);
-    for (std::size_t k = 0; k < ascii; ++k) {
-        const auto b = static_cast<unsigned char>(text[k]);
-        out[k] = static_cast<char>(b + (static_cast<unsigned>(b - 'A') < 26u ? 32 : 0));
-    }
-    std::size_t i = ascii;
-    if (i == text.size()) return lower;
-    lower.text.resize(i);
-    bool mapped = false;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            lower.text.push_back(static_cast<char>(kLowerAscii[b]));
-            if (mapped) lower.offset.push_back(i);
-            ++i;
-            continue;
-        }
-        const kit::CodePoint cp = kit::DecodeUtf8At(text, i);
-        const std::size_t before = lower.text.size();
-        kit::AppendUtf8(lower.text, kit::ToLower(cp.value));
-        const std::size_t grown = lower.text.size() - before;
-        if (!mapped && grown != cp.length) {
-            mapped = true;
-            lower.offset.resize(before);
-            for (std::size_t k = 0; k < before; ++k) lower.offset[k] = k;
-        }
-        if (mapped) lower.offset.insert(lower.offset.end(), grown, i);
-        i += cp.length;
-    }
-    if (mapped) lower.offset.push_back(text.size());
-    return lower;
-}
 
 // Writes text with every "%%", from left to right, turned into a blank, as
 // the loop's last pass does over the whole buffer. No character but "%"
@@ -216,6 +102,7 @@ public:
     bool pending() const { return pending_; }
     // Appends text that needs no restoring, when nothing is pending.
     void Append(std::string_view text) { out_.append(text); }
+    void Append(char c) { out_.push_back(c); }
 
     std::string Finish() {
         if (pending_) out_.push_back('%');
@@ -228,80 +115,205 @@ private:
     bool pending_ = false;
 };
 
+struct Match {
+    std::uint64_t priority;  // term * 4 + boundary: the loop's order
+    std::size_t start;       // the blank
+    std::size_t end;         // after the boundary character
+};
+
+// Matches that overlap form a component; components never interact, so each
+// is resolved on its own as soon as the scan has left it. Matches arrive in
+// text order.
+//
+// A match is taken in the loop's order (term, boundary, then left to right)
+// unless it overlaps one taken before: it is taken exactly when no match that
+// overlaps it and comes earlier in that order is taken.
+class Components {
+public:
+    // `chain`: the match is a whole token, so it can overlap only the
+    // matches just before and just after it, on one blank.
+    template <class Emit>
+    void Add(const Match& m, bool chain, Emit& emit) {
+        if (m.start >= end_) Close(emit);
+        matches_.push_back(m);
+        chain_ = chain_ && chain;
+        end_ = std::max(end_, m.end);
+    }
+
+    template <class Emit>
+    void Close(Emit& emit) {
+        const std::size_t count = matches_.size();
+        if (count == 1) {
+            emit(matches_.front());
+        } else if (count > 1) {
+            if (chain_) {
+                ResolveChain();
+            } else {
+                ResolveAny();
+            }
+            for (std::size_t k = 0; k < count; ++k) {
+                if (taken_[k]) emit(matches_[k]);
+            }
+        }
+        matches_.clear();
+        chain_ = true;
+    }
+
+private:
+    // A chain: match k overlaps k - 1 and k + 1 only. It is cut into runs
+    // whose order falls from left to right; the last of a run is taken unless
+    // it is the run's only match and its left neighbour (earlier in the order)
+    // is taken; going left from there, every other match is taken.
+    void ResolveChain() {
+        const std::size_t count = matches_.size();
+        taken_.resize(count);
+        for (std::size_t first = 0; first < count;) {
+            std::size_t last = first;
+            while (last + 1 < count && matches_[last + 1].priority < matches_[last].priority) ++last;
+            const bool left_taken = first > 0 && taken_[first - 1];
+            taken_[last] = last != first || !left_taken;
+            for (std::size_t k = last; k > first + 1; --k) taken_[k - 1] = !taken_[k];
+            if (last != first) taken_[first] = !taken_[first + 1] && !left_taken;
+            first = last + 1;
+        }
+    }
+
+    // Any component: the matches in the loop's order, each against the text
+    // already taken.
+    void ResolveAny() {
+        const std::size_t count = matches_.size();
+        order_.resize(count);
+        std::iota(order_.begin(), order_.end(), std::size_t{0});
+        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            const Match& x = matches_[a];
+            const Match& y = matches_[b];
+            return x.priority != y.priority ? x.priority < y.priority : x.start < y.start;
+        });
+        const std::size_t base = matches_.front().start;
+        used_.assign(end_ - base, 0);
+        taken_.assign(count, 0);
+        for (const std::size_t k : order_) {
+            const auto begin = used_.begin() + static_cast<std::ptrdiff_t>(matches_[k].start - base);
+            const auto end = used_.begin() + static_cast<std::ptrdiff_t>(matches_[k].end - base);
+            if (std::find(begin, end, 1) != end) continue;
+            std::fill(begin, end, 1);
+            taken_[k] = 1;
+        }
+    }
+
+    std::vector<Match> matches_;
+    bool chain_ = true;
+    std::vector<std::size_t> order_;
+    std::vector<unsigned char> used_;
+    std::vector<unsigned char> taken_;
+    std::size_t end_ = 0;
+};
+
+// The first eight bytes at p, zero past `length`.
+std::uint64_t Head(const char* p, std::size_t length) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if (length >= 8) return v;
+    if (length == 0) return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        return v & ((std::uint64_t{1} << (8 * length)) - 1);
+    } else {
+        return v & (~std::uint64_t{0} << (64 - 8 * length));
+    }
+}
+
+std::uint64_t HashToken(std::uint32_t context, std::uint64_t head, const char* key, std::size_t length) {
+    std::uint64_t h = (head ^ (length * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t{context} << 32)) * 0xBF58476D1CE4E5B9ull;
+    for (std::size_t i = 8; i < length; i += 8) h = (h ^ Head(key + i, length - i)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
 }  // namespace
 
-std::uint64_t RewriteEngine::TokenTable::Hash(std::string_view key) {
-    std::uint64_t h = kHashStart;
-    for (const char c : key) h = HashByte(h, c);
-    return h | 1;  // 0 marks a free slot
+inline std::size_t RewriteEngine::TokenTable::SlotOf(std::uint32_t context, std::uint64_t head,
+                                                     const char* key, std::size_t length) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = HashToken(context, head, key, length) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.node == kNone) return at;
+        if (slot.head != head || slot.length != static_cast<std::uint32_t>(length) || slot.context != context) continue;
+        if (length <= 8) return at;
+        const std::string& full = long_keys_[slot.rest];
+        if (full.size() == length && std::memcmp(full.data() + 8, key + 8, length - 8) == 0) return at;
+    }
+}
+
+std::uint32_t RewriteEngine::TokenTable::Find(std::uint32_t context, const char* key, std::size_t length) const {
+    if (slots_.empty()) return kNone;
+    return slots_[SlotOf(context, Head(key, length), key, length)].node;
+}
+
+std::uint32_t RewriteEngine::TokenTable::FindOrAdd(std::uint32_t context, std::string_view key, std::uint32_t next) {
+    const std::string padded = std::string(key) + std::string(8, '\0');
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const std::uint64_t head = Head(padded.data(), key.size());
+    Slot& slot = slots_[SlotOf(context, head, padded.data(), key.size())];
+    if (slot.node == kNone) {
+        slot = {head, static_cast<std::uint32_t>(key.size()), context, next, 0};
+        if (key.size() > 8) {
+            slot.rest = static_cast<std::uint32_t>(long_keys_.size());
+            long_keys_.emplace_back(key);
+        }
+        ++used_;
+    }
+    return slot.node;
 }
 
 void RewriteEngine::TokenTable::Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
+    const std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? 64 : slots_.size() * 2));
+    std::string key;
     for (const Slot& slot : old) {
-        if (slot.hash == 0) continue;
-        std::size_t at = slot.hash & mask;
-        while (slots_[at].hash != 0) at = (at + 1) & mask;
-        slots_[at] = slot;
-    }
-}
-
-const RewriteEngine::TokenEntry* RewriteEngine::TokenTable::Find(std::string_view key,
-                                                                 std::uint64_t hash) const {
-    if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const Slot& slot = slots_[at];
-        if (slot.hash == 0) return nullptr;
-        if (slot.hash == hash && slot.length == key.size() &&
-            std::memcmp(pool_.data() + slot.offset, key.data(), key.size()) == 0) {
-            return &slot.entry;
+        if (slot.node == kNone) continue;
+        key.assign(reinterpret_cast<const char*>(&slot.head), 8);
+        std::size_t length = slot.length;
+        if (length > 8) {
+            key = long_keys_[slot.rest];
+            length = key.size();
         }
+        key.append(8, '\0');
+        slots_[SlotOf(slot.context, slot.head, key.data(), length)] = slot;
     }
-}
-
-RewriteEngine::TokenEntry* RewriteEngine::TokenTable::FindOrAdd(std::string_view key) {
-    const std::uint64_t hash = Hash(key);
-    if (const TokenEntry* found = Find(key, hash)) return const_cast<TokenEntry*>(found);
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash & mask;
-    while (slots_[at].hash != 0) at = (at + 1) & mask;
-    slots_[at] = {hash, static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(key.size()), {}};
-    pool_.append(key);
-    ++used_;
-    return &slots_[at].entry;
 }
 
 RewriteEngine::RewriteEngine(const RuleBase& rules) {
     // Every term, in rule order then line order. Identical terms later in the
     // order can never take anything the first one left, so only the first is
-    // indexed. A term with a capital letter never matches the lower-cased text.
+    // kept. A term with a capital letter never matches the lower-cased text.
     for (const std::string& rule : rules.lstReglas()) {
         for (const std::string& term : SplitRuleIntoTerms(rule)) {
-            const auto index = static_cast<std::int64_t>(terms_.size());
+            const auto index = static_cast<std::int64_t>(protected_.size());
             std::string group = Protect(RuleWithoutTerm(rule, term));
-            BlankRestorer restored(group.size());
+            BlankRestorer restored(group.size() + 1);
+            restored.Append(' ');
             restored.Write(group);
-            terms_.push_back({group, restored.Finish()});
+            restored_.push_back(restored.Finish());
+            protected_.push_back(std::move(group));
             if (kit::LowerCase(term) != term) continue;
-            std::size_t cut = 0;
-            while (cut < term.size() && BoundaryIndex(term[cut]) < 0) ++cut;
-            TokenEntry* entry = tokens_.FindOrAdd(std::string_view(term.data(), cut));
-            if (cut == term.size()) {
-                if (entry->single < 0) entry->single = index;
-                continue;
+
+            std::uint32_t node = TokenTable::kNone;
+            std::size_t from = 0;
+            for (;;) {
+                std::size_t cut = from;
+                while (cut < term.size() && kBoundaryIndex[static_cast<unsigned char>(term[cut])] < 0) ++cut;
+                const std::string_view token(term.data() + from, cut - from);
+                const auto next = static_cast<std::uint32_t>(nodes_.size());
+                const std::uint32_t found =
+                    node == TokenTable::kNone
+                        ? first_tokens_.FindOrAdd(0, token, next)
+                        : next_tokens_.FindOrAdd(node * 4 + static_cast<std::uint32_t>(kBoundaryIndex[static_cast<unsigned char>(term[from - 1])]),
+                                                 token, next);
+                if (found == next) nodes_.emplace_back();
+                node = found;
+                if (cut == term.size()) break;
+                nodes_[node].longer = true;
+                from = cut + 1;
             }
-            if (entry->long_list < 0) {
-                entry->long_list = static_cast<std::int64_t>(long_terms_.size());
-                long_terms_.emplace_back();
-            }
-            auto& candidates = long_terms_[static_cast<std::size_t>(entry->long_list)];
-            const bool seen = std::any_of(candidates.begin(), candidates.end(),
-                                          [&](const LongTerm& t) { return t.text == term; });
-            if (!seen) candidates.push_back({index, term});
+            if (nodes_[node].term < 0) nodes_[node].term = index;
         }
     }
 }
@@ -312,129 +324,69 @@ RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& rand
 }
 
 RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
+    const ScannedText scan = ScanText(text);
+    const char* data = scan.lower.data();
     RewriteResult result;
-    result.words = count_words(text);
-    const LowerText lower = Lower(text);
-    const std::size_t n = lower.text.size();
-    const char* data = lower.text.data();
-
-    struct Match {
-        std::uint64_t priority;  // term * 4 + boundary: the loop's order
-        std::size_t start;       // the blank
-        std::size_t end;         // after the boundary character
-    };
-    // Matches that overlap form a component; components never interact, so
-    // each is resolved on its own, in the loop's order, and the taken ones
-    // come out in text order.
-    std::vector<Match> taken;
-    std::vector<Match> component;
-    std::vector<unsigned char> used;
-    std::size_t component_end = 0;
-
-    auto resolve = [&] {
-        if (used.empty()) used.assign(n, 0);
-        std::sort(component.begin(), component.end(), [](const Match& a, const Match& b) {
-            return a.priority != b.priority ? a.priority < b.priority : a.start < b.start;
-        });
-        const std::size_t first_taken = taken.size();
-        for (const Match& m : component) {
-            const auto begin = used.begin() + static_cast<std::ptrdiff_t>(m.start);
-            const auto end = used.begin() + static_cast<std::ptrdiff_t>(m.end);
-            if (std::find(begin, end, 1) != end) continue;
-            std::fill(begin, end, 1);
-            taken.push_back(m);
-        }
-        std::sort(taken.begin() + static_cast<std::ptrdiff_t>(first_taken), taken.end(),
-                  [](const Match& a, const Match& b) { return a.start < b.start; });
-        component.clear();
-    };
-    // The current component while it holds a single match, the common case.
-    bool lone = false;
-    Match lone_match{};
-    auto flush = [&] {
-        if (lone) {
-            taken.push_back(lone_match);
-            lone = false;
-        } else if (!component.empty()) {
-            resolve();
-        }
-    };
-    auto add = [&](std::int64_t term, std::size_t s, std::size_t at) {
-        // `at` is the boundary character after the term.
-        const Match m{static_cast<std::uint64_t>(term) * 4 +
-                          static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[at])]),
-                      s, at + 1};
-        if (s >= component_end) {
-            flush();
-            lone = true;
-            lone_match = m;
-        } else {
-            if (lone) component.push_back(lone_match);
-            lone = false;
-            component.push_back(m);
-        }
-        component_end = std::max(component_end, m.end);
-    };
-    taken.reserve(n / 16);
-
-    // From blank to blank: the token after a blank runs to the next boundary
-    // character, and a term without a boundary character can only be that
-    // whole token.
-    const void* first_blank = std::memchr(data, ' ', n);
-    std::size_t s = first_blank == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(first_blank) - data);
-    while (s < n) {
-        std::size_t end = s + 1;
-        std::uint64_t hash = kHashStart;
-        while (end < n && kBoundaryIndex[static_cast<unsigned char>(data[end])] < 0) {
-            hash = HashByte(hash, data[end]);
-            ++end;
-        }
-        if (end >= n) break;  // no boundary character follows: nothing more matches
-        const std::string_view token(data + s + 1, end - s - 1);
-        if (const TokenEntry* entry = tokens_.Find(token, hash | 1)) {
-            if (entry->long_list >= 0) {
-                for (const LongTerm& t : long_terms_[static_cast<std::size_t>(entry->long_list)]) {
-                    const std::size_t after = s + 1 + t.text.size();
-                    if (after < n && kBoundaryIndex[static_cast<unsigned char>(data[after])] >= 0 &&
-                        std::memcmp(data + s + 1, t.text.data(), t.text.size()) == 0) {
-                        add(t.term, s, after);
-                    }
-                }
-            }
-            if (entry->single >= 0) add(entry->single, s, end);
-        }
-        // The next blank: most often the boundary character itself.
-        s = end;
-        if (data[s] != ' ') {
-            const void* next = std::memchr(data + s, ' ', n - s);
-            s = next == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(next) - data);
-        }
-    }
-    flush();
-    result.replacements = taken.size();
+    result.words = scan.words;
 
     // The buffer the loop ends with (original text, groups with their blanks
-    // as "%%"), written through its last pass.
+    // as "%%"), written through its last pass. Only a text with a "%" needs
+    // that pass over its own bytes.
+    const bool percent = !text.empty() && std::memchr(text.data(), '%', text.size()) != nullptr;
     BlankRestorer out(text.size() + text.size() / 2);
     std::size_t copied = 0;
-    for (const Match& m : taken) {
-        const std::size_t from = lower.Original(m.start);
-        out.Write(text.substr(copied, from - copied));
+    auto emit = [&](const Match& m) {
+        const std::size_t from = scan.Original(m.start);
+        if (percent) {
+            out.Write(text.substr(copied, from - copied));
+        } else {
+            out.Append(text.substr(copied, from - copied));
+        }
+        const std::size_t term = m.priority / 4;
         const char boundary = kBoundaries[m.priority % 4];
-        const Term& term = terms_[m.priority / 4];
         if (out.pending()) {
             out.Write("%%");
-            out.Write(term.group);
+            out.Write(protected_[term]);
             out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
         } else {
             // The group ends in "}", so its "%%" pairs are its own.
-            out.Append(" ");
-            out.Append(term.restored_group);
-            out.Append(boundary == ' ' ? std::string_view(" ") : std::string_view(&boundary, 1));
+            out.Append(restored_[term]);
+            out.Append(boundary);
         }
-        copied = lower.Original(m.end);
+        copied = scan.Original(m.end);
+        ++result.replacements;
+    };
+
+    // From blank to blank: the text's tokens after a blank, down the trie.
+    // A term of one token can only be the whole token after the blank.
+    Components components;
+    for (std::size_t w = 0; w < scan.blanks.size(); ++w) {
+        for (std::uint64_t bits = scan.blanks[w]; bits != 0; bits &= bits - 1) {
+            const std::size_t s = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            // Every blank is a boundary character: when none follows, this is the last blank.
+            std::size_t end = scan.NextBoundary(s + 1);
+            if (end == std::string::npos) continue;
+            std::uint32_t node = first_tokens_.Find(0, data + s + 1, end - s - 1);
+            for (bool whole_token = true; node != TokenTable::kNone; whole_token = false) {
+                const Node& here = nodes_[node];
+                const auto boundary = static_cast<std::uint32_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
+                if (here.term >= 0) {
+                    components.Add({static_cast<std::uint64_t>(here.term) * 4 + boundary, s, end + 1}, whole_token, emit);
+                }
+                if (!here.longer) break;
+                const std::size_t next = end + 1;
+                end = scan.NextBoundary(next);
+                if (end == std::string::npos) break;
+                node = next_tokens_.Find(node * 4 + boundary, data + next, end - next);
+            }
+        }
     }
-    out.Write(text.substr(copied));
+    components.Close(emit);
+    if (percent) {
+        out.Write(text.substr(copied));
+    } else {
+        out.Append(text.substr(copied));
+    }
     result.spintax = out.Finish();
     return result;
 }

@@ -8,8 +8,9 @@
 // ".", ":", each a case-insensitive replace-all over the text, blanks of
 // inserted groups protected as "%%" until the end). Inserted text can never
 // match again, so the matches of the original text decide everything: they
-// are found in one pass over the lower-cased text with a trie of the terms,
-// then taken in the loop's order, each unless it overlaps text already taken.
+// are found in one pass over the lower-cased text, from blank to blank, with
+// a trie of the terms' tokens, then taken in the loop's order, each unless it
+// overlaps text already taken.
 
 #include <cstdint>
 #include <memory>
@@ -52,46 +53,48 @@ public:
     RewriteResult RewriteSpun(std::string_view text) const;
 
 private:
-    struct Term {
-        std::string group;           // RuleWithoutTerm, blanks written as "%%"
-        std::string restored_group;  // the same after the last pass
+    // A term is a row of tokens with a boundary character between each two;
+    // it matches where the text's tokens after a blank are the same, with the
+    // same boundary characters, and a boundary character follows. The terms
+    // form a trie of tokens: a node is a row of tokens.
+    struct Node {
+        std::int64_t term = -1;  // the first term (in the loop's order) that is this row
+        bool longer = false;     // some term continues this row
     };
-    // What a token that follows a blank can start: the first term (in the
-    // loop's order) that is exactly the token, and the terms with a boundary
-    // character whose first token it is.
-    struct TokenEntry {
-        std::int64_t single = -1;    // a term index
-        std::int64_t long_list = -1;  // an index into long_terms_
-    };
-    // A hash table from a token to its entry, with the tokens in one pool.
+    // An open-addressing hash table from (context, token) to a node, where
+    // the context is the row before the token and the boundary character
+    // between. A slot holds the token's first eight bytes, so that most
+    // look-ups read nothing else.
     class TokenTable {
     public:
-        TokenEntry* FindOrAdd(std::string_view key);
-        const TokenEntry* Find(std::string_view key, std::uint64_t hash) const;
-        static std::uint64_t Hash(std::string_view key);
+        // The node of the token, added as `next` if new.
+        std::uint32_t FindOrAdd(std::uint32_t context, std::string_view key, std::uint32_t next);
+        // kNone when absent. `key` may be read up to eight bytes past its end.
+        std::uint32_t Find(std::uint32_t context, const char* key, std::size_t length) const;
+        static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     private:
         struct Slot {
-            std::uint64_t hash = 0;  // 0: free
-            std::uint32_t offset = 0;
-            std::uint32_t length = 0;
-            TokenEntry entry;
+            std::uint64_t head = 0;  // the first eight bytes, zero-padded
+            std::uint32_t length = 0;  // cut to 32 bits; long_keys_ holds all of it
+            std::uint32_t context = 0;
+            std::uint32_t node = kNone;
+            std::uint32_t rest = 0;  // an index into long_keys_ for tokens of more than eight bytes
         };
+        std::size_t SlotOf(std::uint32_t context, std::uint64_t head, const char* key, std::size_t length) const;
         void Grow();
         std::vector<Slot> slots_;
-        std::string pool_;
+        std::vector<std::string> long_keys_;
         std::size_t used_ = 0;
     };
-    // A term that holds a boundary character: it can match only where the
-    // text's token after the blank equals its first token.
-    struct LongTerm {
-        std::int64_t term;
-        std::string text;
-    };
 
-    std::vector<Term> terms_;
-    TokenTable tokens_;
-    std::vector<std::vector<LongTerm>> long_terms_;
+    // Per term: " " + RuleWithoutTerm as the last pass leaves it, and the
+    // group with its blanks as "%%" for the rare text that holds "%".
+    std::vector<std::string> restored_;
+    std::vector<std::string> protected_;
+    TokenTable first_tokens_;  // context 0
+    TokenTable next_tokens_;   // context: node * 4 + boundary
+    std::vector<Node> nodes_;
 };
 
 // Rewrites and spins article bodies for the site build with one engine.

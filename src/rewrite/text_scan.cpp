@@ -1,0 +1,186 @@
+#include "rewrite/text_scan.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <numeric>
+
+#include "kit/unicode.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quorvane::rewrite {
+
+bool IsWordCharacter(char32_t c) {
+    if (c < 0x80) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '\'' || c == '.';
+    }
+    if (c >= kit::kRawByteBase) return false;
+    return c == 0x2019 || u_isalpha(static_cast<UChar32>(c)) || u_isdigit(static_cast<UChar32>(c));
+}
+
+BlockClass ClassifyBlockScalar(const char* p, char* lower) {
+    BlockClass c;
+    for (int k = 0; k < 16; ++k) {
+        const auto b = static_cast<unsigned char>(p[k]);
+        lower[k] = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+        if (b >= 0x80) {
+            c.non_ascii |= 1u << k;
+        } else if (IsWordCharacter(b)) {
+            c.word |= 1u << k;
+        }
+    }
+    return c;
+}
+
+BoundaryBits FindBoundariesScalar(const char* p) {
+    BoundaryBits bits;
+    for (int k = 0; k < 16; ++k) {
+        const char c = p[k];
+        if (c == ' ') bits.blank |= 1u << k;
+        if (c == ' ' || c == ',' || c == '.' || c == ':') bits.boundary |= 1u << k;
+    }
+    return bits;
+}
+
+#if defined(__SSE2__)
+
+BlockClass ClassifyBlock(const char* p, char* lower) {
+    const auto in = [](__m128i x, char low, char high) {
+        // Signed comparisons: bytes of 0x80 and above are negative and in no range.
+        return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(low - 1))),
+                             _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(high + 1))));
+    };
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lowered = _mm_add_epi8(x, _mm_and_si128(in(x, 'A', 'Z'), _mm_set1_epi8(0x20)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lower), lowered);
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\'')),
+                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
+    const __m128i word = _mm_or_si128(_mm_or_si128(in(lowered, 'a', 'z'), in(x, '0', '9')), marks);
+    return {static_cast<std::uint32_t>(_mm_movemask_epi8(x)),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(word))};
+}
+
+BoundaryBits FindBoundaries(const char* p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
+    const __m128i other = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), _mm_cmpeq_epi8(x, _mm_set1_epi8('.'))),
+        _mm_cmpeq_epi8(x, _mm_set1_epi8(':')));
+    return {static_cast<std::uint32_t>(_mm_movemask_epi8(blank)),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(blank, other)))};
+}
+
+#else
+
+BlockClass ClassifyBlock(const char* p, char* lower) { return ClassifyBlockScalar(p, lower); }
+BoundaryBits FindBoundaries(const char* p) { return FindBoundariesScalar(p); }
+
+#endif
+
+namespace {
+
+// Bits set in a 16-bit value; std::popcount becomes a library call on
+// machines without a popcount instruction in the baseline.
+constexpr auto kBitsInByte = [] {
+    std::array<unsigned char, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(std::popcount(static_cast<unsigned>(b)));
+    return table;
+}();
+unsigned BitCount16(std::uint32_t bits) { return kBitsInByte[bits & 0xFF] + kBitsInByte[(bits >> 8) & 0xFF]; }
+
+// Lower-cases `text` into scan->lower and counts its words.
+void LowerAndCount(std::string_view text, ScannedText* scan) {
+    const std::size_t n = text.size();
+    std::string& lower = scan->lower;
+    lower.resize(n + ScannedText::kPadding);
+    std::size_t i = 0;  // in the text
+    std::size_t j = 0;  // in the lower-cased text
+    std::uint32_t previous = 0;  // 1 when the character before i is a word character
+    bool mapped = false;
+    char tail[16];
+    while (i < n) {
+        // Room for a block, or for the longest lower-cased character.
+        if (lower.size() < j + 16) lower.resize(std::max(lower.size() * 2, j + 16));
+        const char* block = text.data() + i;
+        std::size_t valid = 16;
+        if (n - i < 16) {
+            valid = n - i;
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, block, valid);
+            block = tail;
+        }
+        const BlockClass c = ClassifyBlock(block, lower.data() + j);
+        const std::size_t ascii =
+            c.non_ascii == 0 ? valid : static_cast<std::size_t>(std::countr_zero(c.non_ascii));
+        if (ascii > 0) {
+            const std::uint32_t word = c.word & ((1u << ascii) - 1);
+            scan->words += BitCount16(word & ~((word << 1) | previous));
+            previous = (word >> (ascii - 1)) & 1;
+            if (mapped) {
+                for (std::size_t k = 0; k < ascii; ++k) scan->offset.push_back(i + k);
+            }
+            i += ascii;
+            j += ascii;
+        }
+        if (ascii == valid) continue;
+
+        // One character that is not ASCII.
+        const kit::CodePoint cp = kit::DecodeUtf8At(text, i);
+        std::string piece;
+        kit::AppendUtf8(piece, kit::ToLower(cp.value));
+        std::memcpy(lower.data() + j, piece.data(), piece.size());
+        if (!mapped && piece.size() != cp.length) {
+            mapped = true;
+            scan->offset.resize(j);
+            std::iota(scan->offset.begin(), scan->offset.end(), std::size_t{0});
+        }
+        if (mapped) scan->offset.insert(scan->offset.end(), piece.size(), i);
+        const std::uint32_t word = IsWordCharacter(cp.value) ? 1 : 0;
+        scan->words += word & ~previous;
+        previous = word;
+        i += cp.length;
+        j += piece.size();
+    }
+    if (mapped) scan->offset.push_back(n);
+    scan->size = j;
+    lower.resize(j + ScannedText::kPadding);
+    std::fill(lower.begin() + static_cast<std::ptrdiff_t>(j), lower.end(), '\0');
+}
+
+// The bit masks of blanks and boundary characters over scan->lower.
+void MarkBoundaries(ScannedText* scan) {
+    const std::size_t words = (scan->size + 63) / 64;
+    scan->blanks.resize(words);
+    scan->boundaries.resize(words);
+    // The padding covers the reads past the end of the last word.
+    const char* data = scan->lower.data();
+    for (std::size_t w = 0; w < words; ++w) {
+        std::uint64_t blanks = 0;
+        std::uint64_t boundaries = 0;
+        for (int q = 0; q < 4; ++q) {
+            const BoundaryBits bits = FindBoundaries(data + w * 64 + q * 16);
+            blanks |= std::uint64_t{bits.blank} << (16 * q);
+            boundaries |= std::uint64_t{bits.boundary} << (16 * q);
+        }
+        scan->blanks[w] = blanks;
+        scan->boundaries[w] = boundaries;
+    }
+}
+
+}  // namespace
+
+ScannedText ScanText(std::string_view text) {
+    ScannedText scan;
+    LowerAndCount(text, &scan);
+    MarkBoundaries(&scan);
+    return scan;
+}
+
+}  // namespace quorvane::rewrite

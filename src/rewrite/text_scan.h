@@ -1,0 +1,73 @@
+#pragma once
+// One pass over a text for the rewriting engine: its lower-cased form, its
+// word count, and where its blanks and boundary characters (blank, ",", ".",
+// ":") stand in the lower-cased form, as bit masks. ASCII is taken sixteen
+// bytes at a time; other characters one at a time through Unicode's simple
+// lower-case mapping.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::rewrite {
+
+// A word character of count_words: a letter, a digit, an apostrophe (also
+// U+2019) or a full stop. Raw bytes of invalid UTF-8 are none.
+bool IsWordCharacter(char32_t c);
+
+// What sixteen bytes hold, one bit per byte (bit k for byte k).
+struct BlockClass {
+    std::uint32_t non_ascii = 0;  // bytes of 0x80 and above
+    std::uint32_t word = 0;       // ASCII letters, digits, apostrophes and full stops
+};
+
+// Classifies p[0..16) and writes its ASCII lower-cased form to lower[0..16)
+// (bytes of 0x80 and above are copied unchanged).
+BlockClass ClassifyBlock(const char* p, char* lower);
+// The same, one byte at a time: what machines without vector instructions
+// use, and what the vector form is checked against.
+BlockClass ClassifyBlockScalar(const char* p, char* lower);
+
+// The boundary characters of p[0..16): bit k set where p[k] is one.
+struct BoundaryBits {
+    std::uint32_t blank = 0;
+    std::uint32_t boundary = 0;
+};
+BoundaryBits FindBoundaries(const char* p);
+BoundaryBits FindBoundariesScalar(const char* p);
+
+struct ScannedText {
+    // The lower-cased text, followed by kPadding zero bytes so that a reader
+    // may load a few bytes past its end.
+    std::string lower;
+    std::size_t size = 0;  // of the lower-cased text, without the padding
+    // Where a character changed its length when lower-cased: the offset in the
+    // original text of each byte of `lower`, and of its end. Empty while every
+    // offset is the same.
+    std::vector<std::size_t> offset;
+    std::vector<std::uint64_t> blanks;      // bit i of word i / 64: lower[i] is a blank
+    std::vector<std::uint64_t> boundaries;  // the same for every boundary character
+    std::uint64_t words = 0;                // as count_words counts them
+
+    static constexpr std::size_t kPadding = 64;
+
+    std::size_t Original(std::size_t at) const { return offset.empty() ? at : offset[at]; }
+    // The first boundary character at or after `from`, or npos.
+    std::size_t NextBoundary(std::size_t from) const {
+        std::size_t w = from / 64;
+        if (w >= boundaries.size()) return std::string::npos;
+        std::uint64_t bits = boundaries[w] & (~std::uint64_t{0} << (from % 64));
+        while (bits == 0) {
+            if (++w == boundaries.size()) return std::string::npos;
+            bits = boundaries[w];
+        }
+        return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+};
+
+ScannedText ScanText(std::string_view text);
+
+}  // namespace quorvane::rewrite
