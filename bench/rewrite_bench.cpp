@@ -75,7 +75,7 @@ void BM_EngineDemoArticles(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(engine.RewriteSpun(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_EngineDemoArticles)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineDemoArticles)->Arg(28 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndIndexRules(benchmark::State& state) {
     const auto path = std::filesystem::path(QUORVANE_SOURCE_DIR) / "data" / "rwdb.txt";

@@ -68,12 +68,49 @@ std::string RewriteResult::Report() const {
 
 namespace {
 
+// A growing output buffer over a string, cut to size at the end. Most
+// pieces are a few words or one group: a piece of up to kBlock bytes is
+// copied as one fixed block where its source may be read that far, since a
+// copy of variable length costs a branch per size class.
+class OutputBuffer {
+public:
+    static constexpr std::size_t kBlock = 64;
+
+    explicit OutputBuffer(std::size_t capacity) : data_(std::max<std::size_t>(capacity, 4 * kBlock), '\0') {}
+
+    // `readable`: how many bytes from text.data() on may be read.
+    void Append(std::string_view text, std::size_t readable) {
+        if (data_.size() - used_ < text.size() + kBlock) data_.resize(std::max(data_.size() * 2, used_ + text.size() + kBlock));
+        char* to = data_.data() + used_;
+        if (text.size() <= kBlock && readable >= kBlock) {
+            std::memcpy(to, text.data(), kBlock);
+        } else {
+            std::memcpy(to, text.data(), text.size());
+        }
+        used_ += text.size();
+    }
+    void Append(char c) {
+        if (used_ == data_.size()) data_.resize(data_.size() * 2);
+        data_[used_++] = c;
+    }
+
+    std::string Take() {
+        data_.resize(used_);
+        used_ = 0;
+        return std::move(data_);
+    }
+
+private:
+    std::string data_;
+    std::size_t used_ = 0;
+};
+
 // Writes text with every "%%", from left to right, turned into a blank, as
 // the loop's last pass does over the whole buffer. No character but "%"
 // lower-cases to "%", so the pass's ignoring of case changes nothing.
 class BlankRestorer {
 public:
-    explicit BlankRestorer(std::size_t size) { out_.reserve(size); }
+    explicit BlankRestorer(std::size_t size) : out_(size) {}
 
     void Write(std::string_view text) {
         std::size_t pos = 0;
@@ -81,19 +118,19 @@ public:
             if (pending_) {
                 pending_ = false;
                 if (text[pos] == '%') {
-                    out_.push_back(' ');
+                    out_.Append(' ');
                     ++pos;
                     continue;
                 }
-                out_.push_back('%');
+                out_.Append('%');
             }
             const void* hit = std::memchr(text.data() + pos, '%', text.size() - pos);
             if (hit == nullptr) {
-                out_.append(text.substr(pos));
+                out_.Append(text.substr(pos), text.size() - pos);
                 return;
             }
             const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-            out_.append(text.substr(pos, at - pos));
+            out_.Append(text.substr(pos, at - pos), text.size() - pos);
             pending_ = true;
             pos = at + 1;
         }
@@ -101,17 +138,17 @@ public:
 
     bool pending() const { return pending_; }
     // Appends text that needs no restoring, when nothing is pending.
-    void Append(std::string_view text) { out_.append(text); }
-    void Append(char c) { out_.push_back(c); }
+    void Append(std::string_view text, std::size_t readable) { out_.Append(text, readable); }
+    void Append(char c) { out_.Append(c); }
 
     std::string Finish() {
-        if (pending_) out_.push_back('%');
+        if (pending_) out_.Append('%');
         pending_ = false;
-        return std::move(out_);
+        return out_.Take();
     }
 
 private:
-    std::string out_;
+    OutputBuffer out_;
     bool pending_ = false;
 };
 
@@ -291,7 +328,8 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
             BlankRestorer restored(group.size() + 1);
             restored.Append(' ');
             restored.Write(group);
-            restored_.push_back(restored.Finish());
+            // Padded, so that the output may copy it as a fixed block.
+            restored_.push_back(restored.Finish() + std::string(OutputBuffer::kBlock, '\0'));
             protected_.push_back(std::move(group));
             if (kit::LowerCase(term) != term) continue;
 
@@ -333,14 +371,14 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // as "%%"), written through its last pass. Only a text with a "%" needs
     // that pass over its own bytes.
     const bool percent = !text.empty() && std::memchr(text.data(), '%', text.size()) != nullptr;
-    BlankRestorer out(text.size() + text.size() / 2);
+    BlankRestorer out(2 * text.size());
     std::size_t copied = 0;
     auto emit = [&](const Match& m) {
         const std::size_t from = scan.Original(m.start);
         if (percent) {
             out.Write(text.substr(copied, from - copied));
         } else {
-            out.Append(text.substr(copied, from - copied));
+            out.Append(text.substr(copied, from - copied), text.size() - copied);
         }
         const std::size_t term = m.priority / 4;
         const char boundary = kBoundaries[m.priority % 4];
@@ -350,7 +388,8 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
             out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
         } else {
             // The group ends in "}", so its "%%" pairs are its own.
-            out.Append(restored_[term]);
+            const std::string& group = restored_[term];
+            out.Append(std::string_view(group.data(), group.size() - OutputBuffer::kBlock), group.size());
             out.Append(boundary);
         }
         copied = scan.Original(m.end);
@@ -385,7 +424,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     if (percent) {
         out.Write(text.substr(copied));
     } else {
-        out.Append(text.substr(copied));
+        out.Append(text.substr(copied), text.size() - copied);
     }
     result.spintax = out.Finish();
     return result;
