@@ -250,18 +250,18 @@ private:
 std::uint64_t Head(const char* p, std::size_t length) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
-    if (length >= 8) return v;
-    if (length == 0) return 0;
     if constexpr (std::endian::native == std::endian::little) {
-        return v & ((std::uint64_t{1} << (8 * length)) - 1);
+        return length >= 8 ? v : v & ((std::uint64_t{1} << (8 * length)) - 1);
     } else {
-        return v & (~std::uint64_t{0} << (64 - 8 * length));
+        return length >= 8 ? v : length == 0 ? 0 : v & (~std::uint64_t{0} << (64 - 8 * length));
     }
 }
 
-std::uint64_t HashToken(std::uint32_t context, std::uint64_t head, const char* key, std::size_t length) {
-    std::uint64_t h = (head ^ (length * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t{context} << 32)) * 0xBF58476D1CE4E5B9ull;
-    for (std::size_t i = 8; i < length; i += 8) h = (h ^ Head(key + i, length - i)) * 0x94D049BB133111EBull;
+// A multiplicative hash of a key's context, first eight bytes and length.
+// Keys that differ only after their first eight bytes share a probe row,
+// where the rest of the key tells them apart.
+std::uint64_t HashToken(std::uint32_t context, std::uint64_t head, std::size_t length) {
+    const std::uint64_t h = (head ^ (length * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t{context} << 32)) * 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 31);
 }
 
@@ -270,7 +270,7 @@ std::uint64_t HashToken(std::uint32_t context, std::uint64_t head, const char* k
 inline std::size_t RewriteEngine::TokenTable::SlotOf(std::uint32_t context, std::uint64_t head,
                                                      const char* key, std::size_t length) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = HashToken(context, head, key, length) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = HashToken(context, head, length) & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
         if (slot.node == kNone) return at;
         if (slot.head != head || slot.length != static_cast<std::uint32_t>(length) || slot.context != context) continue;

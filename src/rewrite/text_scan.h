@@ -49,7 +49,7 @@ struct ScannedText {
     // offset is the same.
     std::vector<std::size_t> offset;
     std::vector<std::uint64_t> blanks;      // bit i of word i / 64: lower[i] is a blank
-    std::vector<std::uint64_t> boundaries;  // the same for every boundary character
+    std::vector<std::uint64_t> boundaries;  // the same for every boundary character, then a zero word
     std::uint64_t words = 0;                // as count_words counts them
 
     static constexpr std::size_t kPadding = 64;
@@ -58,13 +58,15 @@ struct ScannedText {
     // The first boundary character at or after `from`, or npos.
     std::size_t NextBoundary(std::size_t from) const {
         std::size_t w = from / 64;
-        if (w >= boundaries.size()) return std::string::npos;
-        std::uint64_t bits = boundaries[w] & (~std::uint64_t{0} << (from % 64));
-        while (bits == 0) {
-            if (++w == boundaries.size()) return std::string::npos;
-            bits = boundaries[w];
+        if (w + 1 >= boundaries.size()) return std::string::npos;
+        // The 64 bits from `from` on, across two words: most tokens end there.
+        const unsigned bit = from % 64;
+        const std::uint64_t bits = (boundaries[w] >> bit) | ((boundaries[w + 1] << 1) << (63 - bit));
+        if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+        while (++w < boundaries.size()) {
+            if (boundaries[w] != 0) return w * 64 + static_cast<std::size_t>(std::countr_zero(boundaries[w]));
         }
-        return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        return std::string::npos;
     }
 };
 
