@@ -88,9 +88,9 @@ private:
         std::size_t used_ = 0;
     };
 
-    // Per term: " " + RuleWithoutTerm as the last pass leaves it (followed by
-    // padding the output may read), and the
-    // group with its blanks as "%%" for the rare text that holds "%".
+    // Per term: " " + RuleWithoutTerm as the last pass leaves it, followed by
+    // padding the output may read, and the group with its blanks as "%%" for
+    // the rare text that holds "%".
     std::vector<std::string> restored_;
     std::vector<std::string> protected_;
     TokenTable first_tokens_;  // context 0

@@ -105,7 +105,9 @@ public:
         static const char* const kGlue[] = {" ", " ", " ", ", ", ". ", ": ", "  ", "\n", "\r\n",
                                             "! ", "%%", " %", ",", ".", ":"};
         std::string text = Pick(3) == 0 ? " " : "";
-        const int count = Pick(14);
+        // Now and then a long text: chains of matches, tokens across words of
+        // the scan's bit masks.
+        const int count = Pick(20) == 0 ? 40 + Pick(80) : Pick(14);
         for (int i = 0; i < count; ++i) {
             text += Word();
             text += kGlue[Pick(15)];
@@ -120,8 +122,11 @@ private:
         static const char* const kWords[] = {
             "a", "big", "Big", "BIG", "dog", "large", "huge", "big dog", "dog ran", "ran", "x",
             "\xC3\xBC" "ber", "\xC3\x9C" "ber", "%", "a a", "the", "go", "\xE2\x84\xAA" "ey", "key",
-            "i", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9"};
-        return kWords[Pick(22)];
+            "i", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9",
+            // Longer than eight bytes, with the same first eight bytes.
+            "understanding", "understandinx", "understandable", "Understanding",
+            "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz"};
+        return kWords[Pick(27)];
     }
 
     std::string Term() {

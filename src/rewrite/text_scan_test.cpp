@@ -1,0 +1,103 @@
+#include "rewrite/text_scan.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/unicode.h"
+#include "rewrite/engine.h"
+
+namespace quorvane::rewrite {
+namespace {
+
+TEST(TextScan, VectorBlocksAgreeWithTheByteLoop) {
+    // Every byte value at every place of a block, over a few backgrounds.
+    const std::string backgrounds[] = {std::string(16, 'a'), std::string(16, ' '), "Ab9'.,: xZ\x80\xFF" "09az",
+                                       std::string(16, '\0')};
+    for (const std::string& background : backgrounds) {
+        for (int at = 0; at < 16; ++at) {
+            for (int value = 0; value < 256; ++value) {
+                std::string block = background;
+                block[at] = static_cast<char>(value);
+                char fast_lower[16];
+                char slow_lower[16];
+                const BlockClass fast = ClassifyBlock(block.data(), fast_lower);
+                const BlockClass slow = ClassifyBlockScalar(block.data(), slow_lower);
+                ASSERT_EQ(fast.non_ascii, slow.non_ascii) << value << " at " << at;
+                ASSERT_EQ(fast.word, slow.word) << value << " at " << at;
+                ASSERT_EQ(std::string(fast_lower, 16), std::string(slow_lower, 16)) << value << " at " << at;
+                const BoundaryBits fast_bits = FindBoundaries(block.data());
+                const BoundaryBits slow_bits = FindBoundariesScalar(block.data());
+                ASSERT_EQ(fast_bits.blank, slow_bits.blank) << value << " at " << at;
+                ASSERT_EQ(fast_bits.boundary, slow_bits.boundary) << value << " at " << at;
+            }
+        }
+    }
+}
+
+std::vector<std::size_t> Positions(const std::vector<std::uint64_t>& bits) {
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < bits.size() * 64; ++i) {
+        if (bits[i / 64] >> (i % 64) & 1) positions.push_back(i);
+    }
+    return positions;
+}
+
+TEST(TextScan, LowerCaseWordsAndBoundaries) {
+    const std::string kelvin = "\xE2\x84\xAA";  // KELVIN SIGN, lower-cased to "k"
+    struct Case {
+        std::string text;
+        std::string lower;
+        std::vector<std::size_t> offset;  // empty: unchanged
+        std::vector<std::size_t> blanks;
+        std::vector<std::size_t> boundaries;
+    };
+    const Case cases[] = {
+        {"", "", {}, {}, {}},
+        {"A Big, Dog.", "a big, dog.", {}, {1, 6}, {1, 5, 6, 10}},
+        {"\xC3\x9C" "ber: x", "\xC3\xBC" "ber: x", {}, {6}, {5, 6}},
+        {kelvin + "ey a", "key a", {0, 3, 4, 5, 6, 7}, {3}, {3}},
+        {"\xFF" "A:b", "\xFF" "a:b", {}, {}, {2}},
+        // Past sixteen and sixty-four bytes, and ending on a block.
+        {std::string(70, 'X') + " y", std::string(70, 'x') + " y", {}, {70}, {70}},
+        {std::string(15, 'Q') + ".", std::string(15, 'q') + ".", {}, {}, {15}},
+        {"\xC3\xA9" + std::string(20, 'E') + " " + kelvin,
+         "\xC3\xA9" + std::string(20, 'e') + " k",
+         [] {
+             std::vector<std::size_t> o;
+             for (std::size_t i = 0; i < 24; ++i) o.push_back(i);
+             o.push_back(26);
+             return o;
+         }(),
+         {22},
+         {22}},
+    };
+    for (const Case& c : cases) {
+        const ScannedText scan = ScanText(c.text);
+        EXPECT_EQ(scan.lower.substr(0, scan.size), c.lower) << c.text;
+        EXPECT_EQ(scan.lower.size(), scan.size + ScannedText::kPadding) << c.text;
+        EXPECT_EQ(scan.lower.substr(scan.size), std::string(ScannedText::kPadding, '\0')) << c.text;
+        EXPECT_EQ(scan.offset, c.offset) << c.text;
+        EXPECT_EQ(scan.words, count_words(c.text)) << c.text;
+        EXPECT_EQ(Positions(scan.blanks), c.blanks) << c.text;
+        EXPECT_EQ(Positions(scan.boundaries), c.boundaries) << c.text;
+    }
+}
+
+TEST(TextScan, NextBoundary) {
+    const std::string text = "a" + std::string(62, 'b') + " " + std::string(64, 'c') + "," + std::string(70, 'd');
+    const ScannedText scan = ScanText(text);
+    const struct {
+        std::size_t from;
+        std::size_t want;
+    } cases[] = {{0, 63}, {63, 63}, {64, 128}, {127, 128}, {128, 128}, {129, std::string::npos},
+                 {text.size(), std::string::npos}};
+    for (const auto& c : cases) EXPECT_EQ(scan.NextBoundary(c.from), c.want) << c.from;
+}
+
+TEST(TextScan, CountsWordsAsCountWordsDoes) {
+    const std::string texts[] = {"don't stop-now \xC3\xA9t\xC3\xA9 3.5", "x\xE2\x80\x99y z", "\xFF\xFE abc",
+                                 std::string(33, 'a') + "\xC3\xA9" + std::string(40, ' ') + "b"};
+    for (const std::string& text : texts) EXPECT_EQ(ScanText(text).words, count_words(text)) << text;
+}
+
+}  // namespace
+}  // namespace quorvane::rewrite
