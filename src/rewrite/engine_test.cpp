@@ -125,8 +125,10 @@ private:
             "i", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9",
             // Longer than eight bytes, with the same first eight bytes.
             "understanding", "understandinx", "understandable", "Understanding",
-            "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz"};
-        return kWords[Pick(27)];
+            "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+            // Longer when lower-cased: U+023A becomes U+2C65.
+            "\xC8\xBA" "b", "\xE2\xB1\xA5" "b"};
+        return kWords[Pick(29)];
     }
 
     std::string Term() {

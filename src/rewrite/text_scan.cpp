@@ -106,8 +106,9 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
     bool mapped = false;
     char tail[16];
     while (i < n) {
-        // Room for a block, or for the longest lower-cased character.
-        if (lower.size() < j + 16) lower.resize(std::max(lower.size() * 2, j + 16));
+        // Room for a block, or for up to fifteen ASCII bytes and then the
+        // longest lower-cased character.
+        if (lower.size() < j + 32) lower.resize(std::max(lower.size() * 2, j + 32));
         const char* block = text.data() + i;
         std::size_t valid = 16;
         if (n - i < 16) {

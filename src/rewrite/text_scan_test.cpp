@@ -93,6 +93,28 @@ TEST(TextScan, NextBoundary) {
     for (const auto& c : cases) EXPECT_EQ(scan.NextBoundary(c.from), c.want) << c.from;
 }
 
+TEST(TextScan, CharactersThatGrowWhenLowerCased) {
+    // U+023A lower-cases to U+2C65, two bytes to three: runs of them between
+    // ASCII runs of every length up to a block push the lower-cased text past
+    // the original's length.
+    const std::string grows = "\xC8\xBA";
+    std::string text;
+    for (int run = 0; run < 40; ++run) {
+        text += std::string(static_cast<std::size_t>(run % 17), 'A');
+        for (int k = 0; k < 30; ++k) text += grows;
+        text += run % 3 == 0 ? " " : ",";
+    }
+    const ScannedText scan = ScanText(text);
+    EXPECT_EQ(scan.lower.substr(0, scan.size), kit::LowerCase(text));
+    EXPECT_GT(scan.size, text.size());
+    EXPECT_EQ(scan.words, count_words(text));
+    ASSERT_EQ(scan.offset.size(), scan.size + 1);
+    EXPECT_EQ(scan.offset.back(), text.size());
+    for (const std::size_t p : Positions(scan.boundaries)) {
+        EXPECT_TRUE(text[scan.Original(p)] == ' ' || text[scan.Original(p)] == ',') << p;
+    }
+}
+
 TEST(TextScan, CountsWordsAsCountWordsDoes) {
     const std::string texts[] = {"don't stop-now \xC3\xA9t\xC3\xA9 3.5", "x\xE2\x80\x99y z", "\xFF\xFE abc",
                                  std::string(33, 'a') + "\xC3\xA9" + std::string(40, ' ') + "b"};
