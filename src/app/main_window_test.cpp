@@ -397,24 +397,23 @@ TEST_F(MainWindowTest, QuickRewriterSaveWithoutAnArticleAsksWhere) {
 
 TEST_F(MainWindowTest, OptInCodeIsAcceptedCancelledAndReachesTheIndexPage) {
     QString seen;
-    messages_.modal = [&](QDialog* dialog) {
-        auto* box = dialog->findChild<QPlainTextEdit*>("txtoptinForm");
-        seen = box->toPlainText();
-        box->setPlainText("<form>\n<input name=\"email\">\n</form>");
-        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
-        return dialog->result();
+    // The opt-in window, answered: what it showed goes to `seen`, then it is
+    // given `code` and closed with `button`.
+    const auto answer = [&](const QString& code, const char* button) {
+        messages_.modal = [&seen, code, button](QDialog* dialog) {
+            auto* box = dialog->findChild<QPlainTextEdit*>("txtoptinForm");
+            seen = box->toPlainText();
+            box->setPlainText(code);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+            return dialog->result();
+        };
     };
+    answer("<form>\n<input name=\"email\">\n</form>", "Command1");
     Click("cmdOptin");
     EXPECT_EQ(messages_.shown.back(), "Window Opt-In Form Code");
     EXPECT_EQ(seen, "");
     EXPECT_EQ(window_->optinCode, "<form>\n<input name=\"email\">\n</form>");
-    messages_.modal = [&](QDialog* dialog) {
-        auto* box = dialog->findChild<QPlainTextEdit*>("txtoptinForm");
-        seen = box->toPlainText();
-        box->setPlainText("other");
-        QTest::mouseClick(dialog->findChild<QPushButton*>("Command2"), Qt::LeftButton);
-        return dialog->result();
-    };
+    answer("other", "Command2");
     Click("cmdOptin");
     EXPECT_EQ(seen, "<form>\n<input name=\"email\">\n</form>");
     EXPECT_EQ(window_->optinCode, "<form>\n<input name=\"email\">\n</form>");

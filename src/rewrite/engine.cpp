@@ -65,7 +65,6 @@ std::string RewriteResult::Report() const {
     return std::to_string(replacements) + " Replacements on " + std::to_string(words) + " words.";
 }
 
-
 namespace {
 
 // A growing output buffer over a string, cut to size at the end. Most
@@ -373,13 +372,16 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     const bool percent = !text.empty() && std::memchr(text.data(), '%', text.size()) != nullptr;
     BlankRestorer out(2 * text.size());
     std::size_t copied = 0;
-    auto emit = [&](const Match& m) {
-        const std::size_t from = scan.Original(m.start);
+    // The text from `copied` to `to`, as it stands.
+    auto copy_text = [&](std::size_t to) {
         if (percent) {
-            out.Write(text.substr(copied, from - copied));
+            out.Write(text.substr(copied, to - copied));
         } else {
-            out.Append(text.substr(copied, from - copied), text.size() - copied);
+            out.Append(text.substr(copied, to - copied), text.size() - copied);
         }
+    };
+    auto emit = [&](const Match& m) {
+        copy_text(scan.Original(m.start));
         const std::size_t term = m.priority / 4;
         const char boundary = kBoundaries[m.priority % 4];
         if (out.pending()) {
@@ -421,11 +423,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         }
     }
     components.Close(emit);
-    if (percent) {
-        out.Write(text.substr(copied));
-    } else {
-        out.Append(text.substr(copied), text.size() - copied);
-    }
+    copy_text(text.size());
     result.spintax = out.Finish();
     return result;
 }
