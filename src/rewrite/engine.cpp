@@ -245,15 +245,64 @@ private:
     std::size_t end_ = 0;
 };
 
-// The first eight bytes at p, zero past `length`.
-std::uint64_t Head(const char* p, std::size_t length) {
+std::uint64_t Load8(const char* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::little) {
-        return length >= 8 ? v : v & ((std::uint64_t{1} << (8 * length)) - 1);
-    } else {
-        return length >= 8 ? v : length == 0 ? 0 : v & (~std::uint64_t{0} << (64 - 8 * length));
+    return v;
+}
+
+// Keeps the first n bytes of eight loaded ones, for n from 0 to 8.
+constexpr auto kHeadMask = [] {
+    std::array<std::uint64_t, 9> masks{};
+    for (unsigned n = 1; n <= 8; ++n) {
+        const std::uint64_t low = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+        masks[n] = std::endian::native == std::endian::little ? low : ~std::uint64_t{0} << (64 - 8 * n);
     }
+    return masks;
+}();
+
+// The first eight bytes at p, zero past `length`.
+std::uint64_t Head(const char* p, std::size_t length) { return Load8(p) & kHeadMask[std::min<std::size_t>(length, 8)]; }
+
+std::uint64_t Mix(std::uint64_t x) {
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    return x ^ (x >> 32);
+}
+
+// x scaled to [0, n).
+std::size_t FastRange(std::uint64_t x, std::size_t n) {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(x) * n) >> 64);
+}
+
+// A first token as the table compares and hashes it. The hash covers every
+// byte; head, tail and length decide equality for up to sixteen bytes.
+struct TokenKey {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::uint64_t hash;
+};
+
+// The bytes between the first and the last eight of a long token.
+[[gnu::noinline]] std::uint64_t HashMiddle(std::uint64_t h, const char* key, std::size_t length) {
+    for (std::size_t at = 8; at + 8 < length; at += 8) h = Mix(h ^ Load8(key + at));
+    return h;
+}
+
+// `key` may be read up to eight bytes past its end. No branch for tokens of
+// up to sixteen bytes.
+TokenKey MakeKey(const char* key, std::size_t length, std::uint64_t salt) {
+    const std::size_t first = length < 8 ? length : 8;
+    const std::size_t last = length > 8 ? length : 8;
+    const std::uint64_t head = Load8(key) & kHeadMask[first];
+    const std::uint64_t tail = Load8(key + last - 8) & (std::uint64_t{0} - (length > 8 ? 1u : 0u));
+    std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (length * 0x165667B19E3779F9ull) ^ salt;
+    if (length > 16) h = HashMiddle(h, key, length);
+    return {head, tail, h ^ (h >> 32)};
+}
+
+std::uint32_t CutLength(std::size_t length) {
+    return length < 0xFFFFFFFFu ? static_cast<std::uint32_t>(length) : 0xFFFFFFFEu;
 }
 
 // A multiplicative hash of a key's context, first eight bytes and length.
@@ -262,6 +311,13 @@ std::uint64_t Head(const char* p, std::size_t length) {
 std::uint64_t HashToken(std::uint32_t context, std::uint64_t head, std::size_t length) {
     const std::uint64_t h = (head ^ (length * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t{context} << 32)) * 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 31);
+}
+
+// What a bucket's seed adds to its tokens' hashes.
+std::uint64_t SeedValue(std::uint32_t seed) { return std::uint64_t{seed} * 0xC2B2AE3D27D4EB4Full + 0x27D4EB2F165667C5ull; }
+
+std::size_t EntryOf(std::uint64_t hash, std::uint64_t seed_value, std::size_t size) {
+    return FastRange((hash ^ seed_value) * 0xBF58476D1CE4E5B9ull, size);
 }
 
 }  // namespace
@@ -316,10 +372,97 @@ void RewriteEngine::TokenTable::Grow() {
     }
 }
 
+std::vector<std::pair<std::string, std::uint32_t>> RewriteEngine::TokenTable::Tokens() const {
+    std::vector<std::pair<std::string, std::uint32_t>> tokens;
+    for (const Slot& slot : slots_) {
+        if (slot.node == kNone) continue;
+        std::string key = slot.length > 8 ? long_keys_[slot.rest] : std::string(reinterpret_cast<const char*>(&slot.head), slot.length);
+        tokens.emplace_back(std::move(key), slot.node);
+    }
+    return tokens;
+}
+
+RewriteEngine::FirstTokenTable::FirstTokenTable() : seeds_(1, SeedValue(0)), entries_(1) {}
+
+void RewriteEngine::FirstTokenTable::Build(const std::vector<std::pair<std::string, Entry>>& tokens) {
+    // Two tokens whose hashes are equal cannot be told apart by any seed;
+    // a new salt makes new hashes.
+    const std::size_t n = tokens.size();
+    for (salt_ = 0;; ++salt_) {
+        if (TryBuild(tokens, n + n / 8 + 1 + (salt_ >= 4 ? n : 0))) return;
+    }
+}
+
+// Tokens go into buckets by hash; from the fullest bucket down, each bucket
+// gets the first seed that puts its tokens into free entries.
+bool RewriteEngine::FirstTokenTable::TryBuild(const std::vector<std::pair<std::string, Entry>>& tokens, std::size_t size) {
+    const std::size_t n = tokens.size();
+    std::vector<TokenKey> keys;
+    keys.reserve(n);
+    for (const auto& [token, entry] : tokens) {
+        const std::string padded = token + std::string(8, '\0');
+        keys.push_back(MakeKey(padded.data(), token.size(), salt_));
+    }
+    std::vector<std::vector<std::size_t>> buckets(n / 4 + 1);
+    for (std::size_t i = 0; i < n; ++i) buckets[FastRange(keys[i].hash, buckets.size())].push_back(i);
+    std::vector<std::size_t> order(buckets.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+
+    seeds_.assign(buckets.size(), SeedValue(0));
+    entries_.assign(size, Entry{});
+    long_tokens_.clear();
+    std::vector<unsigned char> used(size, 0);
+    std::vector<std::size_t> at;
+    for (const std::size_t b : order) {
+        const std::vector<std::size_t>& members = buckets[b];
+        if (members.empty()) break;
+        bool placed = false;
+        for (std::uint32_t seed = 0; seed < (1u << 16) && !placed; ++seed) {
+            at.clear();
+            for (const std::size_t i : members) {
+                const std::size_t e = EntryOf(keys[i].hash, SeedValue(seed), size);
+                if (used[e] != 0 || std::find(at.begin(), at.end(), e) != at.end()) break;
+                at.push_back(e);
+            }
+            if (at.size() != members.size()) continue;
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                const auto& [token, entry] = tokens[members[k]];
+                used[at[k]] = 1;
+                Entry& placed_entry = entries_[at[k]];
+                placed_entry = entry;
+                placed_entry.head = keys[members[k]].head;
+                placed_entry.tail = keys[members[k]].tail;
+                placed_entry.length = CutLength(token.size());
+                if (token.size() > 16) long_tokens_[at[k]] = token;
+            }
+            seeds_[b] = SeedValue(seed);
+            placed = true;
+        }
+        if (!placed) return false;
+    }
+    return true;
+}
+
+RewriteEngine::FirstTokenTable::Reader RewriteEngine::FirstTokenTable::Read() const {
+    return {entries_.data(), entries_.size(), seeds_.data(), seeds_.size(), salt_, this};
+}
+
+inline const RewriteEngine::FirstTokenTable::Entry& RewriteEngine::FirstTokenTable::Reader::Find(const char* key, std::size_t length) const {
+    static const Entry kMiss;
+    const TokenKey k = MakeKey(key, length, salt);
+    const std::size_t at = EntryOf(k.hash, seeds[FastRange(k.hash, bucket_count)], entry_count);
+    const Entry& entry = entries[at];
+    bool hit = ((entry.head ^ k.head) | (entry.tail ^ k.tail) | (entry.length ^ CutLength(length))) == 0;
+    if (length > 16 && hit) hit = table->long_tokens_.at(at) == std::string_view(key, length);
+    return hit ? entry : kMiss;
+}
+
 RewriteEngine::RewriteEngine(const RuleBase& rules) {
     // Every term, in rule order then line order. Identical terms later in the
     // order can never take anything the first one left, so only the first is
     // kept. A term with a capital letter never matches the lower-cased text.
+    TokenTable first_tokens;
     for (const std::string& rule : rules.lstReglas()) {
         for (const std::string& term : SplitRuleIntoTerms(rule)) {
             const auto index = static_cast<std::int64_t>(protected_.size());
@@ -327,8 +470,9 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
             BlankRestorer restored(group.size() + 1);
             restored.Append(' ');
             restored.Write(group);
-            // Padded, so that the output may copy it as a fixed block.
-            restored_.push_back(restored.Finish() + std::string(OutputBuffer::kBlock, '\0'));
+            const std::string text = restored.Finish();
+            group_of_.push_back({groups_.size(), text.size()});
+            groups_ += text;
             protected_.push_back(std::move(group));
             if (kit::LowerCase(term) != term) continue;
 
@@ -341,7 +485,7 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
                 const auto next = static_cast<std::uint32_t>(nodes_.size());
                 const std::uint32_t found =
                     node == TokenTable::kNone
-                        ? first_tokens_.FindOrAdd(0, token, next)
+                        ? first_tokens.FindOrAdd(0, token, next)
                         : next_tokens_.FindOrAdd(node * 4 + static_cast<std::uint32_t>(kBoundaryIndex[static_cast<unsigned char>(term[from - 1])]),
                                                  token, next);
                 if (found == next) nodes_.emplace_back();
@@ -353,6 +497,17 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
             if (nodes_[node].term < 0) nodes_[node].term = index;
         }
     }
+    // Padded, so that the output may copy any group as a fixed block.
+    groups_.append(OutputBuffer::kBlock, '\0');
+
+    std::vector<std::pair<std::string, FirstTokenTable::Entry>> tokens;
+    for (auto& [token, node] : first_tokens.Tokens()) {
+        FirstTokenTable::Entry entry;
+        entry.term = nodes_[node].term;
+        if (nodes_[node].longer) entry.node = node;
+        tokens.emplace_back(std::move(token), entry);
+    }
+    first_tokens_.Build(tokens);
 }
 
 RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random) const {
@@ -390,35 +545,42 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
             out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
         } else {
             // The group ends in "}", so its "%%" pairs are its own.
-            const std::string& group = restored_[term];
-            out.Append(std::string_view(group.data(), group.size() - OutputBuffer::kBlock), group.size());
+            const GroupRef group = group_of_[term];
+            out.Append(std::string_view(groups_.data() + group.offset, group.length), groups_.size() - group.offset);
             out.Append(boundary);
         }
         copied = scan.Original(m.end);
         ++result.replacements;
     };
 
-    // From blank to blank: the text's tokens after a blank, down the trie.
-    // A term of one token can only be the whole token after the blank.
+    // From blank to blank: the token after a blank, and from there down the
+    // trie for terms of more tokens. A term of one token can only be the
+    // whole token after the blank.
     Components components;
+    const FirstTokenTable::Reader first_tokens = first_tokens_.Read();
     for (std::size_t w = 0; w < scan.blanks.size(); ++w) {
         for (std::uint64_t bits = scan.blanks[w]; bits != 0; bits &= bits - 1) {
             const std::size_t s = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
             // Every blank is a boundary character: when none follows, this is the last blank.
             std::size_t end = scan.NextBoundary(s + 1);
             if (end == std::string::npos) continue;
-            std::uint32_t node = first_tokens_.Find(0, data + s + 1, end - s - 1);
-            for (bool whole_token = true; node != TokenTable::kNone; whole_token = false) {
-                const Node& here = nodes_[node];
-                const auto boundary = static_cast<std::uint32_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
-                if (here.term >= 0) {
-                    components.Add({static_cast<std::uint64_t>(here.term) * 4 + boundary, s, end + 1}, whole_token, emit);
-                }
-                if (!here.longer) break;
+            const FirstTokenTable::Entry& first = first_tokens.Find(data + s + 1, end - s - 1);
+            auto boundary = static_cast<std::uint32_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
+            if (first.term >= 0) {
+                components.Add({static_cast<std::uint64_t>(first.term) * 4 + boundary, s, end + 1}, true, emit);
+            }
+            for (std::uint32_t node = first.node; node != TokenTable::kNone;) {
                 const std::size_t next = end + 1;
                 end = scan.NextBoundary(next);
                 if (end == std::string::npos) break;
                 node = next_tokens_.Find(node * 4 + boundary, data + next, end - next);
+                if (node == TokenTable::kNone) break;
+                const Node& here = nodes_[node];
+                boundary = static_cast<std::uint32_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
+                if (here.term >= 0) {
+                    components.Add({static_cast<std::uint64_t>(here.term) * 4 + boundary, s, end + 1}, false, emit);
+                }
+                if (!here.longer) break;
             }
         }
     }

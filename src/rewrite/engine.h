@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kit/tool_kit.h"
@@ -71,6 +73,8 @@ private:
         std::uint32_t FindOrAdd(std::uint32_t context, std::string_view key, std::uint32_t next);
         // kNone when absent. `key` may be read up to eight bytes past its end.
         std::uint32_t Find(std::uint32_t context, const char* key, std::size_t length) const;
+        // Every token with its node.
+        std::vector<std::pair<std::string, std::uint32_t>> Tokens() const;
         static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     private:
@@ -88,13 +92,59 @@ private:
         std::size_t used_ = 0;
     };
 
-    // Per term: " " + RuleWithoutTerm as the last pass leaves it, followed by
-    // padding the output may read, and the group with its blanks as "%%" for
-    // the rare text that holds "%".
-    std::vector<std::string> restored_;
+    // Per term: " " + RuleWithoutTerm as the last pass leaves it, one after
+    // the other in `groups_` (followed by padding the output may read), and
+    // the group with its blanks as "%%" for the rare text that holds "%".
+    struct GroupRef {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+    std::string groups_;
+    std::vector<GroupRef> group_of_;
     std::vector<std::string> protected_;
-    TokenTable first_tokens_;  // context 0
-    TokenTable next_tokens_;   // context: node * 4 + boundary
+
+    // The first tokens of the terms, the look-up made once per blank of the
+    // text. The table is built without collisions for its tokens, so a
+    // look-up reads one entry and compares it, with no branch on the outcome.
+    class FirstTokenTable {
+    public:
+        struct Entry {
+            std::uint64_t head = 0;  // the first eight bytes, zero-padded
+            std::uint64_t tail = 0;  // the last eight bytes of a token of more than eight
+            std::int64_t term = -1;  // the first term (in the loop's order) that is the token alone
+            std::uint32_t length = kNoLength;  // cut to 32 bits
+            std::uint32_t node = TokenTable::kNone;  // the token's node, when some term continues it
+        };
+        static constexpr std::uint32_t kNoLength = 0xFFFFFFFFu;
+
+        FirstTokenTable();
+        // `tokens`: each token once, with its term and node.
+        void Build(const std::vector<std::pair<std::string, Entry>>& tokens);
+        // The table's parts in plain values, so that a loop that writes
+        // text keeps them in registers.
+        struct Reader {
+            const Entry* entries;
+            std::size_t entry_count;
+            const std::uint64_t* seeds;
+            std::size_t bucket_count;
+            std::uint64_t salt;
+            const FirstTokenTable* table;
+            // The token's entry, or an entry with no term and no node. `key`
+            // may be read up to eight bytes past its end.
+            const Entry& Find(const char* key, std::size_t length) const;
+        };
+        Reader Read() const;
+
+    private:
+        bool TryBuild(const std::vector<std::pair<std::string, Entry>>& tokens, std::size_t size);
+        std::uint64_t salt_ = 0;
+        std::vector<std::uint64_t> seeds_;  // per bucket of tokens, what places its tokens
+        std::vector<Entry> entries_;
+        std::unordered_map<std::size_t, std::string> long_tokens_;  // by entry, tokens of more than sixteen bytes
+    };
+
+    FirstTokenTable first_tokens_;
+    TokenTable next_tokens_;  // context: node * 4 + boundary
     std::vector<Node> nodes_;
 };
 

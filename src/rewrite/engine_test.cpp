@@ -126,9 +126,11 @@ private:
             // Longer than eight bytes, with the same first eight bytes.
             "understanding", "understandinx", "understandable", "Understanding",
             "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+            // Longer than sixteen bytes, the same but in the middle.
+            "abcdefgh-one-stuvwxyz", "abcdefgh-two-stuvwxyz",
             // Longer when lower-cased: U+023A becomes U+2C65.
             "\xC8\xBA" "b", "\xE2\xB1\xA5" "b"};
-        return kWords[Pick(29)];
+        return kWords[Pick(31)];
     }
 
     std::string Term() {

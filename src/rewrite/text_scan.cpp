@@ -159,7 +159,7 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
 void MarkBoundaries(ScannedText* scan) {
     const std::size_t words = (scan->size + 63) / 64;
     scan->blanks.resize(words);
-    scan->boundaries.assign(words + 1, 0);
+    scan->boundaries.assign(words + 2, 0);
     // The padding covers the reads past the end of the last word.
     const char* data = scan->lower.data();
     for (std::size_t w = 0; w < words; ++w) {

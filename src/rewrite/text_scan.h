@@ -49,17 +49,17 @@ struct ScannedText {
     // offset is the same.
     std::vector<std::size_t> offset;
     std::vector<std::uint64_t> blanks;      // bit i of word i / 64: lower[i] is a blank
-    std::vector<std::uint64_t> boundaries;  // the same for every boundary character, then a zero word
+    std::vector<std::uint64_t> boundaries;  // the same for every boundary character, then two zero words
     std::uint64_t words = 0;                // as count_words counts them
 
     static constexpr std::size_t kPadding = 64;
 
     std::size_t Original(std::size_t at) const { return offset.empty() ? at : offset[at]; }
-    // The first boundary character at or after `from`, or npos.
+    // The first boundary character at or after `from` (at most `size`), or npos.
     std::size_t NextBoundary(std::size_t from) const {
         std::size_t w = from / 64;
-        if (w + 1 >= boundaries.size()) return std::string::npos;
         // The 64 bits from `from` on, across two words: most tokens end there.
+        // The zero words at the end keep both words in range.
         const unsigned bit = from % 64;
         const std::uint64_t bits = (boundaries[w] >> bit) | ((boundaries[w + 1] << 1) << (63 - bit));
         if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));

@@ -91,6 +91,16 @@ TEST(TextScan, NextBoundary) {
     } cases[] = {{0, 63}, {63, 63}, {64, 128}, {127, 128}, {128, 128}, {129, std::string::npos},
                  {text.size(), std::string::npos}};
     for (const auto& c : cases) EXPECT_EQ(scan.NextBoundary(c.from), c.want) << c.from;
+
+    // From the very end of texts that fill whole mask words.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{64}, std::size_t{128}}) {
+        const std::string full(size, 'e');
+        EXPECT_EQ(ScanText(full).NextBoundary(size), std::string::npos) << size;
+        const std::string ending = size == 0 ? std::string() : std::string(size - 1, 'e') + ".";
+        if (size > 0) {
+            EXPECT_EQ(ScanText(ending).NextBoundary(size - 1), size - 1) << size;
+        }
+    }
 }
 
 TEST(TextScan, CharactersThatGrowWhenLowerCased) {
