@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <map>
 #include <numeric>
 #include <utility>
 
@@ -261,9 +262,6 @@ constexpr auto kHeadMask = [] {
     return masks;
 }();
 
-// The first eight bytes at p, zero past `length`.
-std::uint64_t Head(const char* p, std::size_t length) { return Load8(p) & kHeadMask[std::min<std::size_t>(length, 8)]; }
-
 std::uint64_t Mix(std::uint64_t x) {
     x ^= x >> 32;
     x *= 0xD6E8FEB86659FD93ull;
@@ -291,26 +289,19 @@ struct TokenKey {
 
 // `key` may be read up to eight bytes past its end. No branch for tokens of
 // up to sixteen bytes.
-TokenKey MakeKey(const char* key, std::size_t length, std::uint64_t salt) {
+TokenKey MakeKey(std::uint64_t context, const char* key, std::size_t length, std::uint64_t salt) {
     const std::size_t first = length < 8 ? length : 8;
     const std::size_t last = length > 8 ? length : 8;
     const std::uint64_t head = Load8(key) & kHeadMask[first];
     const std::uint64_t tail = Load8(key + last - 8) & (std::uint64_t{0} - (length > 8 ? 1u : 0u));
-    std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (length * 0x165667B19E3779F9ull) ^ salt;
+    std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
+                      ((length + (context << 32)) * 0x165667B19E3779F9ull) ^ (context >> 32) ^ salt;
     if (length > 16) h = HashMiddle(h, key, length);
     return {head, tail, h ^ (h >> 32)};
 }
 
 std::uint32_t CutLength(std::size_t length) {
     return length < 0xFFFFFFFFu ? static_cast<std::uint32_t>(length) : 0xFFFFFFFEu;
-}
-
-// A multiplicative hash of a key's context, first eight bytes and length.
-// Keys that differ only after their first eight bytes share a probe row,
-// where the rest of the key tells them apart.
-std::uint64_t HashToken(std::uint32_t context, std::uint64_t head, std::size_t length) {
-    const std::uint64_t h = (head ^ (length * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t{context} << 32)) * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 31);
 }
 
 // What a bucket's seed adds to its tokens' hashes.
@@ -322,69 +313,9 @@ std::size_t EntryOf(std::uint64_t hash, std::uint64_t seed_value, std::size_t si
 
 }  // namespace
 
-inline std::size_t RewriteEngine::TokenTable::SlotOf(std::uint32_t context, std::uint64_t head,
-                                                     const char* key, std::size_t length) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = HashToken(context, head, length) & mask;; at = (at + 1) & mask) {
-        const Slot& slot = slots_[at];
-        if (slot.node == kNone) return at;
-        if (slot.head != head || slot.length != static_cast<std::uint32_t>(length) || slot.context != context) continue;
-        if (length <= 8) return at;
-        const std::string& full = long_keys_[slot.rest];
-        if (full.size() == length && std::memcmp(full.data() + 8, key + 8, length - 8) == 0) return at;
-    }
-}
+RewriteEngine::TokenIndex::TokenIndex() : seeds_(1, SeedValue(0)), entries_(1) {}
 
-std::uint32_t RewriteEngine::TokenTable::Find(std::uint32_t context, const char* key, std::size_t length) const {
-    if (slots_.empty()) return kNone;
-    return slots_[SlotOf(context, Head(key, length), key, length)].node;
-}
-
-std::uint32_t RewriteEngine::TokenTable::FindOrAdd(std::uint32_t context, std::string_view key, std::uint32_t next) {
-    const std::string padded = std::string(key) + std::string(8, '\0');
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    const std::uint64_t head = Head(padded.data(), key.size());
-    Slot& slot = slots_[SlotOf(context, head, padded.data(), key.size())];
-    if (slot.node == kNone) {
-        slot = {head, static_cast<std::uint32_t>(key.size()), context, next, 0};
-        if (key.size() > 8) {
-            slot.rest = static_cast<std::uint32_t>(long_keys_.size());
-            long_keys_.emplace_back(key);
-        }
-        ++used_;
-    }
-    return slot.node;
-}
-
-void RewriteEngine::TokenTable::Grow() {
-    const std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? 64 : slots_.size() * 2));
-    std::string key;
-    for (const Slot& slot : old) {
-        if (slot.node == kNone) continue;
-        key.assign(reinterpret_cast<const char*>(&slot.head), 8);
-        std::size_t length = slot.length;
-        if (length > 8) {
-            key = long_keys_[slot.rest];
-            length = key.size();
-        }
-        key.append(8, '\0');
-        slots_[SlotOf(slot.context, slot.head, key.data(), length)] = slot;
-    }
-}
-
-std::vector<std::pair<std::string, std::uint32_t>> RewriteEngine::TokenTable::Tokens() const {
-    std::vector<std::pair<std::string, std::uint32_t>> tokens;
-    for (const Slot& slot : slots_) {
-        if (slot.node == kNone) continue;
-        std::string key = slot.length > 8 ? long_keys_[slot.rest] : std::string(reinterpret_cast<const char*>(&slot.head), slot.length);
-        tokens.emplace_back(std::move(key), slot.node);
-    }
-    return tokens;
-}
-
-RewriteEngine::FirstTokenTable::FirstTokenTable() : seeds_(1, SeedValue(0)), entries_(1) {}
-
-void RewriteEngine::FirstTokenTable::Build(const std::vector<std::pair<std::string, Entry>>& tokens) {
+void RewriteEngine::TokenIndex::Build(const std::vector<Token>& tokens) {
     // Two tokens whose hashes are equal cannot be told apart by any seed;
     // a new salt makes new hashes.
     const std::size_t n = tokens.size();
@@ -395,13 +326,13 @@ void RewriteEngine::FirstTokenTable::Build(const std::vector<std::pair<std::stri
 
 // Tokens go into buckets by hash; from the fullest bucket down, each bucket
 // gets the first seed that puts its tokens into free entries.
-bool RewriteEngine::FirstTokenTable::TryBuild(const std::vector<std::pair<std::string, Entry>>& tokens, std::size_t size) {
+bool RewriteEngine::TokenIndex::TryBuild(const std::vector<Token>& tokens, std::size_t size) {
     const std::size_t n = tokens.size();
     std::vector<TokenKey> keys;
     keys.reserve(n);
-    for (const auto& [token, entry] : tokens) {
-        const std::string padded = token + std::string(8, '\0');
-        keys.push_back(MakeKey(padded.data(), token.size(), salt_));
+    for (const Token& token : tokens) {
+        const std::string padded = token.text + std::string(8, '\0');
+        keys.push_back(MakeKey(token.context, padded.data(), token.text.size(), salt_));
     }
     std::vector<std::vector<std::size_t>> buckets(n / 4 + 1);
     for (std::size_t i = 0; i < n; ++i) buckets[FastRange(keys[i].hash, buckets.size())].push_back(i);
@@ -427,14 +358,15 @@ bool RewriteEngine::FirstTokenTable::TryBuild(const std::vector<std::pair<std::s
             }
             if (at.size() != members.size()) continue;
             for (std::size_t k = 0; k < members.size(); ++k) {
-                const auto& [token, entry] = tokens[members[k]];
+                const Token& token = tokens[members[k]];
                 used[at[k]] = 1;
-                Entry& placed_entry = entries_[at[k]];
-                placed_entry = entry;
-                placed_entry.head = keys[members[k]].head;
-                placed_entry.tail = keys[members[k]].tail;
-                placed_entry.length = CutLength(token.size());
-                if (token.size() > 16) long_tokens_[at[k]] = token;
+                Entry& entry = entries_[at[k]];
+                entry = token.entry;
+                entry.head = keys[members[k]].head;
+                entry.tail = keys[members[k]].tail;
+                entry.context = token.context;
+                entry.length = CutLength(token.text.size());
+                if (token.text.size() > 16) long_tokens_[at[k]] = token.text;
             }
             seeds_[b] = SeedValue(seed);
             placed = true;
@@ -444,17 +376,20 @@ bool RewriteEngine::FirstTokenTable::TryBuild(const std::vector<std::pair<std::s
     return true;
 }
 
-RewriteEngine::FirstTokenTable::Reader RewriteEngine::FirstTokenTable::Read() const {
+RewriteEngine::TokenIndex::Reader RewriteEngine::TokenIndex::Read() const {
     return {entries_.data(), entries_.size(), seeds_.data(), seeds_.size(), salt_, this};
 }
 
-inline const RewriteEngine::FirstTokenTable::Entry& RewriteEngine::FirstTokenTable::Reader::Find(const char* key, std::size_t length) const {
+inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::Find(std::uint64_t context, const char* key,
+                                                                                       std::size_t length) const {
     static const Entry kMiss;
-    const TokenKey k = MakeKey(key, length, salt);
+    const TokenKey k = MakeKey(context, key, length, salt);
     const std::size_t at = EntryOf(k.hash, seeds[FastRange(k.hash, bucket_count)], entry_count);
     const Entry& entry = entries[at];
-    bool hit = ((entry.head ^ k.head) | (entry.tail ^ k.tail) | (entry.length ^ CutLength(length))) == 0;
-    if (length > 16 && hit) hit = table->long_tokens_.at(at) == std::string_view(key, length);
+    bool hit = ((entry.head ^ k.head) | (entry.tail ^ k.tail) | (entry.context ^ context) | (entry.length ^ CutLength(length))) == 0;
+    if (length > 16) [[unlikely]] {
+        hit = hit && index->long_tokens_.at(at) == std::string_view(key, length);
+    }
     return hit ? entry : kMiss;
 }
 
@@ -462,7 +397,13 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
     // Every term, in rule order then line order. Identical terms later in the
     // order can never take anything the first one left, so only the first is
     // kept. A term with a capital letter never matches the lower-cased text.
-    TokenTable first_tokens;
+    struct Row {
+        std::int64_t term = -1;
+        bool longer = false;
+    };
+    std::vector<Row> rows;
+    // By (0, first token) and (1 + context, further token).
+    std::map<std::pair<std::uint64_t, std::string>, std::uint32_t> row_of;
     for (const std::string& rule : rules.lstReglas()) {
         for (const std::string& term : SplitRuleIntoTerms(rule)) {
             const auto index = static_cast<std::int64_t>(protected_.size());
@@ -476,38 +417,36 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
             protected_.push_back(std::move(group));
             if (kit::LowerCase(term) != term) continue;
 
-            std::uint32_t node = TokenTable::kNone;
+            std::uint64_t key = 0;
+            std::uint32_t row = TokenIndex::kNoRow;
             std::size_t from = 0;
             for (;;) {
                 std::size_t cut = from;
                 while (cut < term.size() && kBoundaryIndex[static_cast<unsigned char>(term[cut])] < 0) ++cut;
-                const std::string_view token(term.data() + from, cut - from);
-                const auto next = static_cast<std::uint32_t>(nodes_.size());
-                const std::uint32_t found =
-                    node == TokenTable::kNone
-                        ? first_tokens.FindOrAdd(0, token, next)
-                        : next_tokens_.FindOrAdd(node * 4 + static_cast<std::uint32_t>(kBoundaryIndex[static_cast<unsigned char>(term[from - 1])]),
-                                                 token, next);
-                if (found == next) nodes_.emplace_back();
-                node = found;
+                const auto [it, added] = row_of.try_emplace({key, term.substr(from, cut - from)}, static_cast<std::uint32_t>(rows.size()));
+                if (added) rows.emplace_back();
+                row = it->second;
                 if (cut == term.size()) break;
-                nodes_[node].longer = true;
+                rows[row].longer = true;
+                key = 1 + std::uint64_t{row} * 4 + static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(term[cut])]);
                 from = cut + 1;
             }
-            if (nodes_[node].term < 0) nodes_[node].term = index;
+            if (rows[row].term < 0) rows[row].term = index;
         }
     }
     // Padded, so that the output may copy any group as a fixed block.
     groups_.append(OutputBuffer::kBlock, '\0');
 
-    std::vector<std::pair<std::string, FirstTokenTable::Entry>> tokens;
-    for (auto& [token, node] : first_tokens.Tokens()) {
-        FirstTokenTable::Entry entry;
-        entry.term = nodes_[node].term;
-        if (nodes_[node].longer) entry.node = node;
-        tokens.emplace_back(std::move(token), entry);
+    std::vector<TokenIndex::Token> first;
+    std::vector<TokenIndex::Token> next;
+    for (const auto& [key, row] : row_of) {
+        TokenIndex::Token token{key.first == 0 ? 0 : key.first - 1, key.second, {}};
+        token.entry.term = rows[row].term;
+        if (rows[row].longer) token.entry.row = row;
+        (key.first == 0 ? first : next).push_back(std::move(token));
     }
-    first_tokens_.Build(tokens);
+    first_tokens_.Build(first);
+    next_tokens_.Build(next);
 }
 
 RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random) const {
@@ -557,30 +496,28 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // trie for terms of more tokens. A term of one token can only be the
     // whole token after the blank.
     Components components;
-    const FirstTokenTable::Reader first_tokens = first_tokens_.Read();
+    const TokenIndex::Reader first_tokens = first_tokens_.Read();
+    const TokenIndex::Reader next_tokens = next_tokens_.Read();
     for (std::size_t w = 0; w < scan.blanks.size(); ++w) {
         for (std::uint64_t bits = scan.blanks[w]; bits != 0; bits &= bits - 1) {
             const std::size_t s = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
             // Every blank is a boundary character: when none follows, this is the last blank.
             std::size_t end = scan.NextBoundary(s + 1);
             if (end == std::string::npos) continue;
-            const FirstTokenTable::Entry& first = first_tokens.Find(data + s + 1, end - s - 1);
-            auto boundary = static_cast<std::uint32_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
-            if (first.term >= 0) {
-                components.Add({static_cast<std::uint64_t>(first.term) * 4 + boundary, s, end + 1}, true, emit);
+            const TokenIndex::Entry* entry = &first_tokens.Find(0, data + s + 1, end - s - 1);
+            auto boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
+            if (entry->term >= 0) {
+                components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, s, end + 1}, true, emit);
             }
-            for (std::uint32_t node = first.node; node != TokenTable::kNone;) {
+            while (entry->row != TokenIndex::kNoRow) {
                 const std::size_t next = end + 1;
                 end = scan.NextBoundary(next);
                 if (end == std::string::npos) break;
-                node = next_tokens_.Find(node * 4 + boundary, data + next, end - next);
-                if (node == TokenTable::kNone) break;
-                const Node& here = nodes_[node];
-                boundary = static_cast<std::uint32_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
-                if (here.term >= 0) {
-                    components.Add({static_cast<std::uint64_t>(here.term) * 4 + boundary, s, end + 1}, false, emit);
+                entry = &next_tokens.Find(std::uint64_t{entry->row} * 4 + boundary, data + next, end - next);
+                boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
+                if (entry->term >= 0) {
+                    components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, s, end + 1}, false, emit);
                 }
-                if (!here.longer) break;
             }
         }
     }
