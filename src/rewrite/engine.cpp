@@ -492,22 +492,27 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         ++result.replacements;
     };
 
-    // From blank to blank: the token after a blank, and from there down the
-    // trie for terms of more tokens. A term of one token can only be the
-    // whole token after the blank.
+    // From boundary character to boundary character: a token after a blank
+    // is looked up, and from there down the trie for terms of more tokens.
+    // A term of one token can only be the whole token after the blank.
     Components components;
     const TokenIndex::Reader first_tokens = first_tokens_.Read();
     const TokenIndex::Reader next_tokens = next_tokens_.Read();
-    for (std::size_t w = 0; w < scan.blanks.size(); ++w) {
-        for (std::uint64_t bits = scan.blanks[w]; bits != 0; bits &= bits - 1) {
-            const std::size_t s = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            // Every blank is a boundary character: when none follows, this is the last blank.
-            std::size_t end = scan.NextBoundary(s + 1);
-            if (end == std::string::npos) continue;
-            const TokenIndex::Entry* entry = &first_tokens.Find(0, data + s + 1, end - s - 1);
+    bool after_blank = false;
+    std::size_t s = 0;  // the boundary character before the token
+    for (std::size_t w = 0; w < scan.boundaries.size(); ++w) {
+        for (std::uint64_t bits = scan.boundaries[w]; bits != 0; bits &= bits - 1) {
+            std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
             auto boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
+            const bool token_after_blank = after_blank;
+            const std::size_t blank = s;
+            after_blank = boundary == 0;
+            s = end;
+            if (!token_after_blank) continue;
+
+            const TokenIndex::Entry* entry = &first_tokens.Find(0, data + blank + 1, end - blank - 1);
             if (entry->term >= 0) {
-                components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, s, end + 1}, true, emit);
+                components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, blank, end + 1}, true, emit);
             }
             while (entry->row != TokenIndex::kNoRow) {
                 const std::size_t next = end + 1;
@@ -516,7 +521,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
                 entry = &next_tokens.Find(std::uint64_t{entry->row} * 4 + boundary, data + next, end - next);
                 boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
                 if (entry->term >= 0) {
-                    components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, s, end + 1}, false, emit);
+                    components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, blank, end + 1}, false, emit);
                 }
             }
         }

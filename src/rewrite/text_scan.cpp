@@ -39,12 +39,11 @@ BlockClass ClassifyBlockScalar(const char* p, char* lower) {
     return c;
 }
 
-BoundaryBits FindBoundariesScalar(const char* p) {
-    BoundaryBits bits;
+std::uint32_t FindBoundariesScalar(const char* p) {
+    std::uint32_t bits = 0;
     for (int k = 0; k < 16; ++k) {
         const char c = p[k];
-        if (c == ' ') bits.blank |= 1u << k;
-        if (c == ' ' || c == ',' || c == '.' || c == ':') bits.boundary |= 1u << k;
+        if (c == ' ' || c == ',' || c == '.' || c == ':') bits |= 1u << k;
     }
     return bits;
 }
@@ -67,20 +66,18 @@ BlockClass ClassifyBlock(const char* p, char* lower) {
             static_cast<std::uint32_t>(_mm_movemask_epi8(word))};
 }
 
-BoundaryBits FindBoundaries(const char* p) {
+std::uint32_t FindBoundaries(const char* p) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
-    const __m128i other = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), _mm_cmpeq_epi8(x, _mm_set1_epi8('.'))),
-        _mm_cmpeq_epi8(x, _mm_set1_epi8(':')));
-    return {static_cast<std::uint32_t>(_mm_movemask_epi8(blank)),
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(blank, other)))};
+    const __m128i found = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8(','))),
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('.')), _mm_cmpeq_epi8(x, _mm_set1_epi8(':'))));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
 }
 
 #else
 
 BlockClass ClassifyBlock(const char* p, char* lower) { return ClassifyBlockScalar(p, lower); }
-BoundaryBits FindBoundaries(const char* p) { return FindBoundariesScalar(p); }
+std::uint32_t FindBoundaries(const char* p) { return FindBoundariesScalar(p); }
 
 #endif
 
@@ -155,22 +152,15 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
     std::fill(lower.begin() + static_cast<std::ptrdiff_t>(j), lower.end(), '\0');
 }
 
-// The bit masks of blanks and boundary characters over scan->lower.
+// The bit mask of boundary characters over scan->lower.
 void MarkBoundaries(ScannedText* scan) {
     const std::size_t words = (scan->size + 63) / 64;
-    scan->blanks.resize(words);
     scan->boundaries.assign(words + 2, 0);
     // The padding covers the reads past the end of the last word.
     const char* data = scan->lower.data();
     for (std::size_t w = 0; w < words; ++w) {
-        std::uint64_t blanks = 0;
         std::uint64_t boundaries = 0;
-        for (int q = 0; q < 4; ++q) {
-            const BoundaryBits bits = FindBoundaries(data + w * 64 + q * 16);
-            blanks |= std::uint64_t{bits.blank} << (16 * q);
-            boundaries |= std::uint64_t{bits.boundary} << (16 * q);
-        }
-        scan->blanks[w] = blanks;
+        for (int q = 0; q < 4; ++q) boundaries |= std::uint64_t{FindBoundaries(data + w * 64 + q * 16)} << (16 * q);
         scan->boundaries[w] = boundaries;
     }
 }

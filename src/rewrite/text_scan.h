@@ -1,9 +1,9 @@
 #pragma once
 // One pass over a text for the rewriting engine: its lower-cased form, its
-// word count, and where its blanks and boundary characters (blank, ",", ".",
-// ":") stand in the lower-cased form, as bit masks. ASCII is taken sixteen
-// bytes at a time; other characters one at a time through Unicode's simple
-// lower-case mapping.
+// word count, and where its boundary characters (blank, ",", ".", ":") stand
+// in the lower-cased form, as a bit mask. ASCII is taken sixteen bytes at a
+// time; other characters one at a time through Unicode's simple lower-case
+// mapping.
 
 #include <bit>
 #include <cstddef>
@@ -32,12 +32,8 @@ BlockClass ClassifyBlock(const char* p, char* lower);
 BlockClass ClassifyBlockScalar(const char* p, char* lower);
 
 // The boundary characters of p[0..16): bit k set where p[k] is one.
-struct BoundaryBits {
-    std::uint32_t blank = 0;
-    std::uint32_t boundary = 0;
-};
-BoundaryBits FindBoundaries(const char* p);
-BoundaryBits FindBoundariesScalar(const char* p);
+std::uint32_t FindBoundaries(const char* p);
+std::uint32_t FindBoundariesScalar(const char* p);
 
 struct ScannedText {
     // The lower-cased text, followed by kPadding zero bytes so that a reader
@@ -48,8 +44,8 @@ struct ScannedText {
     // original text of each byte of `lower`, and of its end. Empty while every
     // offset is the same.
     std::vector<std::size_t> offset;
-    std::vector<std::uint64_t> blanks;      // bit i of word i / 64: lower[i] is a blank
-    std::vector<std::uint64_t> boundaries;  // the same for every boundary character, then two zero words
+    // Bit i of word i / 64: lower[i] is a boundary character; then two zero words.
+    std::vector<std::uint64_t> boundaries;
     std::uint64_t words = 0;                // as count_words counts them
 
     static constexpr std::size_t kPadding = 64;

@@ -24,10 +24,7 @@ TEST(TextScan, VectorBlocksAgreeWithTheByteLoop) {
                 ASSERT_EQ(fast.non_ascii, slow.non_ascii) << value << " at " << at;
                 ASSERT_EQ(fast.word, slow.word) << value << " at " << at;
                 ASSERT_EQ(std::string(fast_lower, 16), std::string(slow_lower, 16)) << value << " at " << at;
-                const BoundaryBits fast_bits = FindBoundaries(block.data());
-                const BoundaryBits slow_bits = FindBoundariesScalar(block.data());
-                ASSERT_EQ(fast_bits.blank, slow_bits.blank) << value << " at " << at;
-                ASSERT_EQ(fast_bits.boundary, slow_bits.boundary) << value << " at " << at;
+                ASSERT_EQ(FindBoundaries(block.data()), FindBoundariesScalar(block.data())) << value << " at " << at;
             }
         }
     }
@@ -47,18 +44,17 @@ TEST(TextScan, LowerCaseWordsAndBoundaries) {
         std::string text;
         std::string lower;
         std::vector<std::size_t> offset;  // empty: unchanged
-        std::vector<std::size_t> blanks;
         std::vector<std::size_t> boundaries;
     };
     const Case cases[] = {
-        {"", "", {}, {}, {}},
-        {"A Big, Dog.", "a big, dog.", {}, {1, 6}, {1, 5, 6, 10}},
-        {"\xC3\x9C" "ber: x", "\xC3\xBC" "ber: x", {}, {6}, {5, 6}},
-        {kelvin + "ey a", "key a", {0, 3, 4, 5, 6, 7}, {3}, {3}},
-        {"\xFF" "A:b", "\xFF" "a:b", {}, {}, {2}},
+        {"", "", {}, {}},
+        {"A Big, Dog.", "a big, dog.", {}, {1, 5, 6, 10}},
+        {"\xC3\x9C" "ber: x", "\xC3\xBC" "ber: x", {}, {5, 6}},
+        {kelvin + "ey a", "key a", {0, 3, 4, 5, 6, 7}, {3}},
+        {"\xFF" "A:b", "\xFF" "a:b", {}, {2}},
         // Past sixteen and sixty-four bytes, and ending on a block.
-        {std::string(70, 'X') + " y", std::string(70, 'x') + " y", {}, {70}, {70}},
-        {std::string(15, 'Q') + ".", std::string(15, 'q') + ".", {}, {}, {15}},
+        {std::string(70, 'X') + " y", std::string(70, 'x') + " y", {}, {70}},
+        {std::string(15, 'Q') + ".", std::string(15, 'q') + ".", {}, {15}},
         {"\xC3\xA9" + std::string(20, 'E') + " " + kelvin,
          "\xC3\xA9" + std::string(20, 'e') + " k",
          [] {
@@ -67,7 +63,6 @@ TEST(TextScan, LowerCaseWordsAndBoundaries) {
              o.push_back(26);
              return o;
          }(),
-         {22},
          {22}},
     };
     for (const Case& c : cases) {
@@ -77,7 +72,6 @@ TEST(TextScan, LowerCaseWordsAndBoundaries) {
         EXPECT_EQ(scan.lower.substr(scan.size), std::string(ScannedText::kPadding, '\0')) << c.text;
         EXPECT_EQ(scan.offset, c.offset) << c.text;
         EXPECT_EQ(scan.words, count_words(c.text)) << c.text;
-        EXPECT_EQ(Positions(scan.blanks), c.blanks) << c.text;
         EXPECT_EQ(Positions(scan.boundaries), c.boundaries) << c.text;
     }
 }
