@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <stdexcept>
 #include <utility>
 
 #include "kit/spin.h"
@@ -17,6 +18,10 @@ namespace quorvane::rewrite {
 namespace {
 
 constexpr char kBoundaries[4] = {' ', ',', '.', ':'};
+
+// Rows of tokens are numbered in 32 bits with room for a boundary
+// character's place (row * 4 + place).
+constexpr std::size_t kMaxRows = std::size_t{1} << 30;
 
 constexpr auto kBoundaryIndex = [] {
     std::array<signed char, 256> table{};
@@ -289,13 +294,13 @@ struct TokenKey {
 
 // `key` may be read up to eight bytes past its end. No branch for tokens of
 // up to sixteen bytes.
-TokenKey MakeKey(std::uint64_t context, const char* key, std::size_t length, std::uint64_t salt) {
+TokenKey MakeKey(std::uint32_t context, const char* key, std::size_t length, std::uint64_t salt) {
     const std::size_t first = length < 8 ? length : 8;
     const std::size_t last = length > 8 ? length : 8;
     const std::uint64_t head = Load8(key) & kHeadMask[first];
     const std::uint64_t tail = Load8(key + last - 8) & (std::uint64_t{0} - (length > 8 ? 1u : 0u));
     std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
-                      ((length + (context << 32)) * 0x165667B19E3779F9ull) ^ (context >> 32) ^ salt;
+                      ((length + (std::uint64_t{context} << 32)) * 0x165667B19E3779F9ull) ^ salt;
     if (length > 16) h = HashMiddle(h, key, length);
     return {head, tail, h ^ (h >> 32)};
 }
@@ -304,16 +309,14 @@ std::uint32_t CutLength(std::size_t length) {
     return length < 0xFFFFFFFFu ? static_cast<std::uint32_t>(length) : 0xFFFFFFFEu;
 }
 
-// What a bucket's seed adds to its tokens' hashes.
-std::uint64_t SeedValue(std::uint32_t seed) { return std::uint64_t{seed} * 0xC2B2AE3D27D4EB4Full + 0x27D4EB2F165667C5ull; }
-
-std::size_t EntryOf(std::uint64_t hash, std::uint64_t seed_value, std::size_t size) {
-    return FastRange((hash ^ seed_value) * 0xBF58476D1CE4E5B9ull, size);
+// Where a token goes, given its bucket's seed.
+std::size_t EntryOf(std::uint64_t hash, std::uint16_t seed, std::size_t size) {
+    return FastRange((hash + seed) * 0xBF58476D1CE4E5B9ull, size);
 }
 
 }  // namespace
 
-RewriteEngine::TokenIndex::TokenIndex() : seeds_(1, SeedValue(0)), entries_(1) {}
+RewriteEngine::TokenIndex::TokenIndex() : seeds_(1, 0), entries_(1) {}
 
 void RewriteEngine::TokenIndex::Build(const std::vector<Token>& tokens) {
     // Two tokens whose hashes are equal cannot be told apart by any seed;
@@ -340,7 +343,7 @@ bool RewriteEngine::TokenIndex::TryBuild(const std::vector<Token>& tokens, std::
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
 
-    seeds_.assign(buckets.size(), SeedValue(0));
+    seeds_.assign(buckets.size(), 0);
     entries_.assign(size, Entry{});
     long_tokens_.clear();
     std::vector<unsigned char> used(size, 0);
@@ -349,10 +352,10 @@ bool RewriteEngine::TokenIndex::TryBuild(const std::vector<Token>& tokens, std::
         const std::vector<std::size_t>& members = buckets[b];
         if (members.empty()) break;
         bool placed = false;
-        for (std::uint32_t seed = 0; seed < (1u << 16) && !placed; ++seed) {
+        for (std::uint32_t seed = 0; seed <= 0xFFFF && !placed; ++seed) {
             at.clear();
             for (const std::size_t i : members) {
-                const std::size_t e = EntryOf(keys[i].hash, SeedValue(seed), size);
+                const std::size_t e = EntryOf(keys[i].hash, static_cast<std::uint16_t>(seed), size);
                 if (used[e] != 0 || std::find(at.begin(), at.end(), e) != at.end()) break;
                 at.push_back(e);
             }
@@ -368,7 +371,7 @@ bool RewriteEngine::TokenIndex::TryBuild(const std::vector<Token>& tokens, std::
                 entry.length = CutLength(token.text.size());
                 if (token.text.size() > 16) long_tokens_[at[k]] = token.text;
             }
-            seeds_[b] = SeedValue(seed);
+            seeds_[b] = static_cast<std::uint16_t>(seed);
             placed = true;
         }
         if (!placed) return false;
@@ -380,7 +383,7 @@ RewriteEngine::TokenIndex::Reader RewriteEngine::TokenIndex::Read() const {
     return {entries_.data(), entries_.size(), seeds_.data(), seeds_.size(), salt_, this};
 }
 
-inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::Find(std::uint64_t context, const char* key,
+inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::Find(std::uint32_t context, const char* key,
                                                                                        std::size_t length) const {
     static const Entry kMiss;
     const TokenKey k = MakeKey(context, key, length, salt);
@@ -407,6 +410,7 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
     for (const std::string& rule : rules.lstReglas()) {
         for (const std::string& term : SplitRuleIntoTerms(rule)) {
             const auto index = static_cast<std::int64_t>(protected_.size());
+            if (protected_.size() >= TokenIndex::kNoTerm) throw std::length_error("rule base: more than 4,294,967,294 terms");
             std::string group = Protect(RuleWithoutTerm(rule, term));
             BlankRestorer restored(group.size() + 1);
             restored.Append(' ');
@@ -424,7 +428,10 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
                 std::size_t cut = from;
                 while (cut < term.size() && kBoundaryIndex[static_cast<unsigned char>(term[cut])] < 0) ++cut;
                 const auto [it, added] = row_of.try_emplace({key, term.substr(from, cut - from)}, static_cast<std::uint32_t>(rows.size()));
-                if (added) rows.emplace_back();
+                if (added) {
+                    if (rows.size() >= kMaxRows) throw std::length_error("rule base: more than 1,073,741,824 rows of tokens");
+                    rows.emplace_back();
+                }
                 row = it->second;
                 if (cut == term.size()) break;
                 rows[row].longer = true;
@@ -440,8 +447,8 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
     std::vector<TokenIndex::Token> first;
     std::vector<TokenIndex::Token> next;
     for (const auto& [key, row] : row_of) {
-        TokenIndex::Token token{key.first == 0 ? 0 : key.first - 1, key.second, {}};
-        token.entry.term = rows[row].term;
+        TokenIndex::Token token{static_cast<std::uint32_t>(key.first == 0 ? 0 : key.first - 1), key.second, {}};
+        if (rows[row].term >= 0) token.entry.term = static_cast<std::uint32_t>(rows[row].term);
         if (rows[row].longer) token.entry.row = row;
         (key.first == 0 ? first : next).push_back(std::move(token));
     }
@@ -511,16 +518,16 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
             if (!token_after_blank) continue;
 
             const TokenIndex::Entry* entry = &first_tokens.Find(0, data + blank + 1, end - blank - 1);
-            if (entry->term >= 0) {
+            if (entry->term != TokenIndex::kNoTerm) {
                 components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, blank, end + 1}, true, emit);
             }
             while (entry->row != TokenIndex::kNoRow) {
                 const std::size_t next = end + 1;
                 end = scan.NextBoundary(next);
                 if (end == std::string::npos) break;
-                entry = &next_tokens.Find(std::uint64_t{entry->row} * 4 + boundary, data + next, end - next);
+                entry = &next_tokens.Find(entry->row * 4 + static_cast<std::uint32_t>(boundary), data + next, end - next);
                 boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
-                if (entry->term >= 0) {
+                if (entry->term != TokenIndex::kNoTerm) {
                     components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, blank, end + 1}, false, emit);
                 }
             }

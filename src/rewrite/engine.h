@@ -67,17 +67,20 @@ private:
     class TokenIndex {
     public:
         static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+        static constexpr std::uint32_t kNoTerm = 0xFFFFFFFFu;
         static constexpr std::uint32_t kNoLength = 0xFFFFFFFFu;
+        // Half a cache line. Rows and terms are numbered in 32 bits here
+        // (the engine refuses a rule base with more).
         struct Entry {
             std::uint64_t head = 0;     // the first eight bytes, zero-padded
             std::uint64_t tail = 0;     // the last eight bytes of a token of more than eight
-            std::uint64_t context = 0;  // the row before, times four, plus the boundary character's place
-            std::int64_t term = -1;     // the first term (in the loop's order) that is this row
             std::uint32_t length = kNoLength;  // cut to 32 bits
+            std::uint32_t context = 0;  // the row before, times four, plus the boundary character's place
+            std::uint32_t term = kNoTerm;  // the first term (in the loop's order) that is this row
             std::uint32_t row = kNoRow;  // the row, when some term continues it
         };
         struct Token {
-            std::uint64_t context = 0;
+            std::uint32_t context = 0;
             std::string text;
             Entry entry;  // term and row
         };
@@ -91,20 +94,20 @@ private:
         struct Reader {
             const Entry* entries;
             std::size_t entry_count;
-            const std::uint64_t* seeds;
+            const std::uint16_t* seeds;
             std::size_t bucket_count;
             std::uint64_t salt;
             const TokenIndex* index;
             // The token's entry, or an entry with no term and no row. `key`
             // may be read up to eight bytes past its end.
-            const Entry& Find(std::uint64_t context, const char* key, std::size_t length) const;
+            const Entry& Find(std::uint32_t context, const char* key, std::size_t length) const;
         };
         Reader Read() const;
 
     private:
         bool TryBuild(const std::vector<Token>& tokens, std::size_t size);
         std::uint64_t salt_ = 0;
-        std::vector<std::uint64_t> seeds_;  // per bucket of tokens, what places its tokens
+        std::vector<std::uint16_t> seeds_;  // per bucket of tokens, what places its tokens
         std::vector<Entry> entries_;
         std::unordered_map<std::size_t, std::string> long_tokens_;  // by entry, tokens of more than sixteen bytes
     };
