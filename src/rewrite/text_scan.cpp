@@ -92,6 +92,13 @@ constexpr auto kBitsInByte = [] {
 }();
 unsigned BitCount16(std::uint32_t bits) { return kBitsInByte[bits & 0xFF] + kBitsInByte[(bits >> 8) & 0xFF]; }
 
+unsigned BitCount64(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+}
+
 // Lower-cases `text` into scan->lower and counts its words.
 void LowerAndCount(std::string_view text, ScannedText* scan) {
     const std::size_t n = text.size();
@@ -103,6 +110,25 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
     bool mapped = false;
     char tail[16];
     while (i < n) {
+        // Sixty-four bytes of ASCII in one step, while no offsets are kept.
+        if (!mapped && n - i >= 64 && lower.size() >= j + 64) {
+            const char* from = text.data() + i;
+            char* to = lower.data() + j;
+            std::uint64_t non_ascii = 0;
+            std::uint64_t word = 0;
+            for (int q = 0; q < 4; ++q) {
+                const BlockClass c = ClassifyBlock(from + 16 * q, to + 16 * q);
+                non_ascii |= c.non_ascii;
+                word |= std::uint64_t{c.word} << (16 * q);
+            }
+            if (non_ascii == 0) {
+                scan->words += BitCount64(word & ~((word << 1) | previous));
+                previous = static_cast<std::uint32_t>(word >> 63);
+                i += 64;
+                j += 64;
+                continue;
+            }
+        }
         // Room for a block, or for up to fifteen ASCII bytes and then the
         // longest lower-cased character.
         if (lower.size() < j + 32) lower.resize(std::max(lower.size() * 2, j + 32));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/tool_kit.h"
 #include "kit/unicode.h"
 #include "rewrite/engine.h"
 
@@ -116,6 +117,40 @@ TEST(TextScan, CharactersThatGrowWhenLowerCased) {
     EXPECT_EQ(scan.offset.back(), text.size());
     for (const std::size_t p : Positions(scan.boundaries)) {
         EXPECT_TRUE(text[scan.Original(p)] == ' ' || text[scan.Original(p)] == ',') << p;
+    }
+}
+
+TEST(TextScan, AgreesWithThePlainDefinitionsOnGeneratedTexts) {
+    // Runs of ASCII long enough for the sixty-four-byte step, broken by
+    // characters that are not ASCII at every place, some of them changing
+    // length when lower-cased.
+    const char* const pieces[] = {"a", "Z", "q", " ", ",", ".", ":", "'", "9", "-", "\n",
+                                  "\xC3\xA9", "\xC3\x9C", "\xE2\x84\xAA", "\xC8\xBA", "\xFF"};
+    kit::Random random(7);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const std::uint32_t length = random.RandomNumber(300);
+        const std::uint32_t rare = 1 + random.RandomNumber(120);  // one piece in `rare` is not ASCII
+        while (text.size() < length) {
+            const bool ascii = random.RandomNumber(rare) != 0;
+            text += pieces[ascii ? random.RandomNumber(11) : 11 + random.RandomNumber(5)];
+        }
+        const ScannedText scan = ScanText(text);
+        ASSERT_EQ(scan.lower.substr(0, scan.size), kit::LowerCase(text)) << text;
+        ASSERT_EQ(scan.words, count_words(text)) << text;
+        std::vector<std::size_t> boundaries;
+        for (std::size_t p = 0; p < scan.size; ++p) {
+            const char c = scan.lower[p];
+            if (c == ' ' || c == ',' || c == '.' || c == ':') boundaries.push_back(p);
+        }
+        ASSERT_EQ(Positions(scan.boundaries), boundaries) << text;
+        // Every byte from an ASCII character maps back to that character.
+        for (std::size_t p = 0; p < scan.size; ++p) {
+            const char original = text[scan.Original(p)];
+            if (static_cast<unsigned char>(original) < 0x80) {
+                ASSERT_EQ(scan.lower[p], kit::LowerCase(std::string(1, original))[0]) << text;
+            }
+        }
     }
 }
 
