@@ -309,6 +309,13 @@ std::uint32_t CutLength(std::size_t length) {
     return length < 0xFFFFFFFFu ? static_cast<std::uint32_t>(length) : 0xFFFFFFFEu;
 }
 
+// A token's bit in a filter of 2^(64 - shift) bits, from its context, first
+// eight bytes and length. `key` may be read up to eight bytes past its end.
+std::uint64_t FilterBit(std::uint32_t context, const char* key, std::size_t length, unsigned shift) {
+    const std::uint64_t head = Load8(key) & kHeadMask[length < 8 ? length : 8];
+    return ((head * 0x9E3779B97F4A7C15ull) ^ ((length + (std::uint64_t{context} << 32)) * 0xC2B2AE3D27D4EB4Full)) >> shift;
+}
+
 // Where a token goes, given its bucket's seed.
 std::size_t EntryOf(std::uint64_t hash, std::uint16_t seed, std::size_t size) {
     return FastRange((hash + seed) * 0xBF58476D1CE4E5B9ull, size);
@@ -319,9 +326,19 @@ std::size_t EntryOf(std::uint64_t hash, std::uint16_t seed, std::size_t size) {
 RewriteEngine::TokenIndex::TokenIndex() : seeds_(1, 0), entries_(1) {}
 
 void RewriteEngine::TokenIndex::Build(const std::vector<Token>& tokens) {
+    const std::size_t n = tokens.size();
+    unsigned bits = 6;
+    while ((std::size_t{1} << bits) < 32 * n) ++bits;
+    filter_.assign((std::size_t{1} << bits) / 64, 0);
+    filter_shift_ = 64 - bits;
+    for (const Token& token : tokens) {
+        const std::string padded = token.text + std::string(8, '\0');
+        const std::uint64_t bit = FilterBit(token.context, padded.data(), token.text.size(), filter_shift_);
+        filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+
     // Two tokens whose hashes are equal cannot be told apart by any seed;
     // a new salt makes new hashes.
-    const std::size_t n = tokens.size();
     for (salt_ = 0;; ++salt_) {
         if (TryBuild(tokens, n + n / 8 + 1 + (salt_ >= 4 ? n : 0))) return;
     }
@@ -380,7 +397,12 @@ bool RewriteEngine::TokenIndex::TryBuild(const std::vector<Token>& tokens, std::
 }
 
 RewriteEngine::TokenIndex::Reader RewriteEngine::TokenIndex::Read() const {
-    return {entries_.data(), entries_.size(), seeds_.data(), seeds_.size(), salt_, this};
+    return {entries_.data(), entries_.size(), seeds_.data(), seeds_.size(), salt_, this, filter_.data(), filter_shift_};
+}
+
+inline bool RewriteEngine::TokenIndex::Reader::MayHold(std::uint32_t context, const char* key, std::size_t length) const {
+    const std::uint64_t bit = FilterBit(context, key, length, filter_shift);
+    return ((filter[bit / 64] >> (bit % 64)) & 1) != 0;
 }
 
 inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::Find(std::uint32_t context, const char* key,
@@ -525,7 +547,9 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
                 const std::size_t next = end + 1;
                 end = scan.NextBoundary(next);
                 if (end == std::string::npos) break;
-                entry = &next_tokens.Find(entry->row * 4 + static_cast<std::uint32_t>(boundary), data + next, end - next);
+                const std::uint32_t context = entry->row * 4 + static_cast<std::uint32_t>(boundary);
+                if (!next_tokens.MayHold(context, data + next, end - next)) break;
+                entry = &next_tokens.Find(context, data + next, end - next);
                 boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
                 if (entry->term != TokenIndex::kNoTerm) {
                     components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, blank, end + 1}, false, emit);

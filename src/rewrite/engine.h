@@ -98,15 +98,22 @@ private:
             std::size_t bucket_count;
             std::uint64_t salt;
             const TokenIndex* index;
+            const std::uint64_t* filter;
+            unsigned filter_shift;
             // The token's entry, or an entry with no term and no row. `key`
             // may be read up to eight bytes past its end.
             const Entry& Find(std::uint32_t context, const char* key, std::size_t length) const;
+            // False when the index surely has no such token: one bit of a
+            // small filter, for look-ups that mostly find nothing.
+            bool MayHold(std::uint32_t context, const char* key, std::size_t length) const;
         };
         Reader Read() const;
 
     private:
         bool TryBuild(const std::vector<Token>& tokens, std::size_t size);
         std::uint64_t salt_ = 0;
+        std::vector<std::uint64_t> filter_;  // a bit per token, about one in thirty-two set
+        unsigned filter_shift_ = 58;
         std::vector<std::uint16_t> seeds_;  // per bucket of tokens, what places its tokens
         std::vector<Entry> entries_;
         std::unordered_map<std::size_t, std::string> long_tokens_;  // by entry, tokens of more than sixteen bytes
