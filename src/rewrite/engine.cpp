@@ -539,6 +539,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
             s = end;
             if (!token_after_blank) continue;
 
+            if (!first_tokens.MayHold(0, data + blank + 1, end - blank - 1)) continue;
             const TokenIndex::Entry* entry = &first_tokens.Find(0, data + blank + 1, end - blank - 1);
             if (entry->term != TokenIndex::kNoTerm) {
                 components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, blank, end + 1}, true, emit);
