@@ -158,7 +158,7 @@ private:
 };
 
 struct Match {
-    std::uint64_t priority;  // term * 4 + boundary: the loop's order
+    std::uint64_t priority;  // where the term's group stands * 4 + boundary: the loop's order
     std::size_t start;       // the blank
     std::size_t end;         // after the boundary character
 };
@@ -423,7 +423,7 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
     // order can never take anything the first one left, so only the first is
     // kept. A term with a capital letter never matches the lower-cased text.
     struct Row {
-        std::int64_t term = -1;
+        std::uint32_t group = TokenIndex::kNoGroup;
         bool longer = false;
     };
     std::vector<Row> rows;
@@ -431,16 +431,19 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
     std::map<std::pair<std::uint64_t, std::string>, std::uint32_t> row_of;
     for (const std::string& rule : rules.lstReglas()) {
         for (const std::string& term : SplitRuleIntoTerms(rule)) {
-            const auto index = static_cast<std::int64_t>(protected_.size());
-            if (protected_.size() >= TokenIndex::kNoTerm) throw std::length_error("rule base: more than 4,294,967,294 terms");
-            std::string group = Protect(RuleWithoutTerm(rule, term));
+            const std::string group = Protect(RuleWithoutTerm(rule, term));
             BlankRestorer restored(group.size() + 1);
             restored.Append(' ');
             restored.Write(group);
             const std::string text = restored.Finish();
-            group_of_.push_back({groups_.size(), text.size()});
+            const std::size_t at = groups_.size();
+            if (at + 8 + text.size() + group.size() + OutputBuffer::kBlock >= TokenIndex::kNoGroup) {
+                throw std::length_error("rule base: its groups take more than 4 GB");
+            }
+            const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(group.size())};
+            groups_.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
             groups_ += text;
-            protected_.push_back(std::move(group));
+            groups_ += group;
             if (kit::LowerCase(term) != term) continue;
 
             std::uint64_t key = 0;
@@ -460,7 +463,7 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
                 key = 1 + std::uint64_t{row} * 4 + static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(term[cut])]);
                 from = cut + 1;
             }
-            if (rows[row].term < 0) rows[row].term = index;
+            if (rows[row].group == TokenIndex::kNoGroup) rows[row].group = static_cast<std::uint32_t>(at);
         }
     }
     // Padded, so that the output may copy any group as a fixed block.
@@ -470,7 +473,7 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
     std::vector<TokenIndex::Token> next;
     for (const auto& [key, row] : row_of) {
         TokenIndex::Token token{static_cast<std::uint32_t>(key.first == 0 ? 0 : key.first - 1), key.second, {}};
-        if (rows[row].term >= 0) token.entry.term = static_cast<std::uint32_t>(rows[row].term);
+        token.entry.group = rows[row].group;
         if (rows[row].longer) token.entry.row = row;
         (key.first == 0 ? first : next).push_back(std::move(token));
     }
@@ -505,16 +508,18 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     };
     auto emit = [&](const Match& m) {
         copy_text(scan.Original(m.start));
-        const std::size_t term = m.priority / 4;
+        const char* group = groups_.data() + m.priority / 4;
+        std::uint32_t lengths[2];
+        std::memcpy(lengths, group, sizeof lengths);
+        const char* restored = group + sizeof lengths;
         const char boundary = kBoundaries[m.priority % 4];
         if (out.pending()) {
             out.Write("%%");
-            out.Write(protected_[term]);
+            out.Write(std::string_view(restored + lengths[0], lengths[1]));
             out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
         } else {
             // The group ends in "}", so its "%%" pairs are its own.
-            const GroupRef group = group_of_[term];
-            out.Append(std::string_view(groups_.data() + group.offset, group.length), groups_.size() - group.offset);
+            out.Append(std::string_view(restored, lengths[0]), static_cast<std::size_t>(groups_.data() + groups_.size() - restored));
             out.Append(boundary);
         }
         copied = scan.Original(m.end);
@@ -541,8 +546,9 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
 
             if (!first_tokens.MayHold(0, data + blank + 1, end - blank - 1)) continue;
             const TokenIndex::Entry* entry = &first_tokens.Find(0, data + blank + 1, end - blank - 1);
-            if (entry->term != TokenIndex::kNoTerm) {
-                components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, blank, end + 1}, true, emit);
+            if (entry->group != TokenIndex::kNoGroup) {
+                __builtin_prefetch(groups_.data() + entry->group);
+                components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, true, emit);
             }
             while (entry->row != TokenIndex::kNoRow) {
                 const std::size_t next = end + 1;
@@ -552,8 +558,8 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
                 if (!next_tokens.MayHold(context, data + next, end - next)) break;
                 entry = &next_tokens.Find(context, data + next, end - next);
                 boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
-                if (entry->term != TokenIndex::kNoTerm) {
-                    components.Add({static_cast<std::uint64_t>(entry->term) * 4 + boundary, blank, end + 1}, false, emit);
+                if (entry->group != TokenIndex::kNoGroup) {
+                    components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, false, emit);
                 }
             }
         }

@@ -67,16 +67,16 @@ private:
     class TokenIndex {
     public:
         static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
-        static constexpr std::uint32_t kNoTerm = 0xFFFFFFFFu;
+        static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
         static constexpr std::uint32_t kNoLength = 0xFFFFFFFFu;
-        // Half a cache line. Rows and terms are numbered in 32 bits here
-        // (the engine refuses a rule base with more).
+        // Half a cache line. Rows and places in groups_ are 32-bit numbers
+        // here (the engine refuses a rule base that needs more).
         struct Entry {
             std::uint64_t head = 0;     // the first eight bytes, zero-padded
             std::uint64_t tail = 0;     // the last eight bytes of a token of more than eight
             std::uint32_t length = kNoLength;  // cut to 32 bits
             std::uint32_t context = 0;  // the row before, times four, plus the boundary character's place
-            std::uint32_t term = kNoTerm;  // the first term (in the loop's order) that is this row
+            std::uint32_t group = kNoGroup;  // of the first term (in the loop's order) that is this row
             std::uint32_t row = kNoRow;  // the row, when some term continues it
         };
         struct Token {
@@ -119,16 +119,13 @@ private:
         std::unordered_map<std::size_t, std::string> long_tokens_;  // by entry, tokens of more than sixteen bytes
     };
 
-    // Per term: " " + RuleWithoutTerm as the last pass leaves it, one after
-    // the other in `groups_` (followed by padding the output may read), and
-    // the group with its blanks as "%%" for the rare text that holds "%".
-    struct GroupRef {
-        std::size_t offset = 0;
-        std::size_t length = 0;
-    };
+    // Per term, one after the other in the loop's order: the lengths of the
+    // next two texts (32 bits each), " " + RuleWithoutTerm as the last pass
+    // leaves it, and the group with its blanks as "%%" for the rare text that
+    // holds "%". A term is known by where its group stands here, which orders
+    // terms as the loop does. Padding at the end lets the output read any
+    // group as a fixed block.
     std::string groups_;
-    std::vector<GroupRef> group_of_;
-    std::vector<std::string> protected_;
 
     // The first tokens of the terms (context 0), looked up once per blank of
     // the text, and the further tokens of longer terms.
