@@ -63,7 +63,8 @@ private:
     //
     // A table from (context, token) to what the row is, built once without
     // collisions for its tokens, so that a look-up reads one entry and
-    // compares it, with no branch on the outcome.
+    // compares it, with no probing. A filter of one bit per token answers
+    // most look-ups that would find nothing before the table is read.
     class TokenIndex {
     public:
         static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
@@ -82,15 +83,16 @@ private:
         struct Token {
             std::uint32_t context = 0;
             std::string text;
-            Entry entry;  // term and row
+            Entry entry;  // group and row
         };
 
         TokenIndex();
         // Each (context, token) once.
         void Build(const std::vector<Token>& tokens);
 
-        // The table's parts in plain values, so that a loop that writes
-        // text keeps them in registers.
+        // The table's parts in plain values: a loop that writes text through
+        // char pointers would otherwise reload them from the table after
+        // every write.
         struct Reader {
             const Entry* entries;
             std::size_t entry_count;
@@ -100,7 +102,7 @@ private:
             const TokenIndex* index;
             const std::uint64_t* filter;
             unsigned filter_shift;
-            // The token's entry, or an entry with no term and no row. `key`
+            // The token's entry, or an entry with no group and no row. `key`
             // may be read up to eight bytes past its end.
             const Entry& Find(std::uint32_t context, const char* key, std::size_t length) const;
             // False when the index surely has no such token: one bit of a
