@@ -313,7 +313,9 @@ std::uint32_t CutLength(std::size_t length) {
 // eight bytes and length. `key` may be read up to eight bytes past its end.
 std::uint64_t FilterBit(std::uint32_t context, const char* key, std::size_t length, unsigned shift) {
     const std::uint64_t head = Load8(key) & kHeadMask[length < 8 ? length : 8];
-    return ((head * 0x9E3779B97F4A7C15ull) ^ ((length + (std::uint64_t{context} << 32)) * 0xC2B2AE3D27D4EB4Full)) >> shift;
+    // The products are MakeKey's, so that a filter test and the look-up
+    // after it compute them once.
+    return ((head * 0x9E3779B97F4A7C15ull) ^ ((length + (std::uint64_t{context} << 32)) * 0x165667B19E3779F9ull)) >> shift;
 }
 
 // Where a token goes, given its bucket's seed.
