@@ -278,7 +278,7 @@ std::size_t FastRange(std::uint64_t x, std::size_t n) {
     return static_cast<std::size_t>((static_cast<unsigned __int128>(x) * n) >> 64);
 }
 
-// A first token as the table compares and hashes it. The hash covers every
+// A token as the index compares and hashes it. The hash covers every
 // byte; head, tail and length decide equality for up to sixteen bytes.
 struct TokenKey {
     std::uint64_t head;
@@ -325,7 +325,7 @@ std::size_t EntryOf(std::uint64_t hash, std::uint16_t seed, std::size_t size) {
 
 }  // namespace
 
-RewriteEngine::TokenIndex::TokenIndex() : seeds_(1, 0), entries_(1) {}
+RewriteEngine::TokenIndex::TokenIndex() { Build({}); }
 
 void RewriteEngine::TokenIndex::Build(const std::vector<Token>& tokens) {
     const std::size_t n = tokens.size();

@@ -86,7 +86,7 @@ private:
             Entry entry;  // group and row
         };
 
-        TokenIndex();
+        TokenIndex();  // empty
         // Each (context, token) once.
         void Build(const std::vector<Token>& tokens);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "kit/unicode.h"
 #include "literal_rewriter.h"
 
@@ -110,7 +112,7 @@ public:
         const int count = Pick(20) == 0 ? 40 + Pick(80) : Pick(14);
         for (int i = 0; i < count; ++i) {
             text += Word();
-            text += kGlue[Pick(15)];
+            text += kGlue[Pick(static_cast<int>(std::size(kGlue)))];
         }
         return text;
     }
@@ -130,7 +132,7 @@ private:
             "abcdefgh-one-stuvwxyz", "abcdefgh-two-stuvwxyz",
             // Longer when lower-cased: U+023A becomes U+2C65.
             "\xC8\xBA" "b", "\xE2\xB1\xA5" "b"};
-        return kWords[Pick(31)];
+        return kWords[Pick(static_cast<int>(std::size(kWords)))];
     }
 
     std::string Term() {

@@ -3,7 +3,6 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <numeric>
@@ -83,16 +82,9 @@ std::uint32_t FindBoundaries(const char* p) { return FindBoundariesScalar(p); }
 
 namespace {
 
-// Bits set in a 16-bit value; std::popcount becomes a library call on
-// machines without a popcount instruction in the baseline.
-constexpr auto kBitsInByte = [] {
-    std::array<unsigned char, 256> table{};
-    for (int b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(std::popcount(static_cast<unsigned>(b)));
-    return table;
-}();
-unsigned BitCount16(std::uint32_t bits) { return kBitsInByte[bits & 0xFF] + kBitsInByte[(bits >> 8) & 0xFF]; }
-
-unsigned BitCount64(std::uint64_t x) {
+// Bits set; std::popcount becomes a library call on machines without a
+// popcount instruction in the baseline.
+unsigned BitCount(std::uint64_t x) {
     x -= (x >> 1) & 0x5555555555555555ull;
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
@@ -122,7 +114,7 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
                 word |= std::uint64_t{c.word} << (16 * q);
             }
             if (non_ascii == 0) {
-                scan->words += BitCount64(word & ~((word << 1) | previous));
+                scan->words += BitCount(word & ~((word << 1) | previous));
                 previous = static_cast<std::uint32_t>(word >> 63);
                 i += 64;
                 j += 64;
@@ -145,7 +137,7 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
             c.non_ascii == 0 ? valid : static_cast<std::size_t>(std::countr_zero(c.non_ascii));
         if (ascii > 0) {
             const std::uint32_t word = c.word & ((1u << ascii) - 1);
-            scan->words += BitCount16(word & ~((word << 1) | previous));
+            scan->words += BitCount(word & ~((word << 1) | previous));
             previous = (word >> (ascii - 1)) & 1;
             if (mapped) {
                 for (std::size_t k = 0; k < ascii; ++k) scan->offset.push_back(i + k);
