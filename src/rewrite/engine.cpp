@@ -402,22 +402,38 @@ RewriteEngine::TokenIndex::Reader RewriteEngine::TokenIndex::Read() const {
     return {entries_.data(), entries_.size(), seeds_.data(), seeds_.size(), salt_, this, filter_.data(), filter_shift_};
 }
 
-inline bool RewriteEngine::TokenIndex::Reader::MayHold(std::uint32_t context, const char* key, std::size_t length) const {
+inline std::uint64_t RewriteEngine::TokenIndex::Reader::Bit(std::uint32_t context, const char* key, std::size_t length) const {
     const std::uint64_t bit = FilterBit(context, key, length, filter_shift);
-    return ((filter[bit / 64] >> (bit % 64)) & 1) != 0;
+    return (filter[bit / 64] >> (bit % 64)) & 1;
 }
 
-inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::Find(std::uint32_t context, const char* key,
-                                                                                       std::size_t length) const {
-    static const Entry kMiss;
+inline bool RewriteEngine::TokenIndex::Reader::MayHold(std::uint32_t context, const char* key, std::size_t length) const {
+    return Bit(context, key, length) != 0;
+}
+
+inline std::size_t RewriteEngine::TokenIndex::Reader::Place(std::uint32_t context, const char* key, std::size_t length) const {
     const TokenKey k = MakeKey(context, key, length, salt);
-    const std::size_t at = EntryOf(k.hash, seeds[FastRange(k.hash, bucket_count)], entry_count);
+    return EntryOf(k.hash, seeds[FastRange(k.hash, bucket_count)], entry_count);
+}
+
+inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::At(std::size_t at, std::uint32_t context, const char* key,
+                                                                                     std::size_t length) const {
+    static const Entry kMiss;
+    const std::size_t first = length < 8 ? length : 8;
+    const std::size_t last = length > 8 ? length : 8;
+    const std::uint64_t head = Load8(key) & kHeadMask[first];
+    const std::uint64_t tail = Load8(key + last - 8) & (std::uint64_t{0} - (length > 8 ? 1u : 0u));
     const Entry& entry = entries[at];
-    bool hit = ((entry.head ^ k.head) | (entry.tail ^ k.tail) | (entry.context ^ context) | (entry.length ^ CutLength(length))) == 0;
+    bool hit = ((entry.head ^ head) | (entry.tail ^ tail) | (entry.context ^ context) | (entry.length ^ CutLength(length))) == 0;
     if (length > 16) [[unlikely]] {
         hit = hit && index->long_tokens_.at(at) == std::string_view(key, length);
     }
     return hit ? entry : kMiss;
+}
+
+inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::Find(std::uint32_t context, const char* key,
+                                                                                       std::size_t length) const {
+    return At(Place(context, key, length), context, key, length);
 }
 
 RewriteEngine::RewriteEngine(const RuleBase& rules) {
@@ -531,23 +547,48 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // From boundary character to boundary character: a token after a blank
     // is looked up, and from there down the trie for terms of more tokens.
     // A term of one token can only be the whole token after the blank.
+    //
+    // A stretch of the text at a time, in three steps: the tokens after a
+    // blank that the filter lets through, gathered with no branch on what the
+    // words are (whether a word of prose begins a term cannot be foretold);
+    // where each of them would stand in the table, fetched ahead; then each
+    // looked up and followed down the trie.
     Components components;
     const TokenIndex::Reader first_tokens = first_tokens_.Read();
     const TokenIndex::Reader next_tokens = next_tokens_.Read();
-    bool after_blank = false;
+    constexpr std::size_t kStretchWords = 16;  // of the boundary mask: 1 KB of text
+    struct Candidate {
+        std::size_t blank;
+        std::size_t end;  // the boundary character after the token
+        std::size_t at;   // in the table
+    };
+    std::array<Candidate, 64 * kStretchWords> candidates;
+    std::uint64_t after_blank = 0;
     std::size_t s = 0;  // the boundary character before the token
-    for (std::size_t w = 0; w < scan.boundaries.size(); ++w) {
-        for (std::uint64_t bits = scan.boundaries[w]; bits != 0; bits &= bits - 1) {
-            std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    for (std::size_t w0 = 0; w0 < scan.boundaries.size(); w0 += kStretchWords) {
+        std::size_t found = 0;
+        const std::size_t w1 = std::min(w0 + kStretchWords, scan.boundaries.size());
+        for (std::size_t w = w0; w < w1; ++w) {
+            for (std::uint64_t bits = scan.boundaries[w]; bits != 0; bits &= bits - 1) {
+                const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                const std::uint64_t token_after_blank = after_blank;
+                const std::size_t blank = s;
+                after_blank = data[end] == ' ' ? 1 : 0;
+                s = end;
+                candidates[found] = {blank, end, 0};
+                found += first_tokens.Bit(0, data + blank + 1, end - blank - 1) & token_after_blank;
+            }
+        }
+        for (std::size_t c = 0; c < found; ++c) {
+            Candidate& k = candidates[c];
+            k.at = first_tokens.Place(0, data + k.blank + 1, k.end - k.blank - 1);
+            __builtin_prefetch(first_tokens.entries + k.at);
+        }
+        for (std::size_t c = 0; c < found; ++c) {
+            const std::size_t blank = candidates[c].blank;
+            std::size_t end = candidates[c].end;
             auto boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
-            const bool token_after_blank = after_blank;
-            const std::size_t blank = s;
-            after_blank = boundary == 0;
-            s = end;
-            if (!token_after_blank) continue;
-
-            if (!first_tokens.MayHold(0, data + blank + 1, end - blank - 1)) continue;
-            const TokenIndex::Entry* entry = &first_tokens.Find(0, data + blank + 1, end - blank - 1);
+            const TokenIndex::Entry* entry = &first_tokens.At(candidates[c].at, 0, data + blank + 1, end - blank - 1);
             if (entry->group != TokenIndex::kNoGroup) {
                 __builtin_prefetch(groups_.data() + entry->group);
                 components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, true, emit);

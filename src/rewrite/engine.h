@@ -105,9 +105,15 @@ private:
             // The token's entry, or an entry with no group and no row. `key`
             // may be read up to eight bytes past its end.
             const Entry& Find(std::uint32_t context, const char* key, std::size_t length) const;
+            // Find in two steps: where the token would stand, then its entry
+            // there, so that the entry can be fetched ahead.
+            std::size_t Place(std::uint32_t context, const char* key, std::size_t length) const;
+            const Entry& At(std::size_t at, std::uint32_t context, const char* key, std::size_t length) const;
             // False when the index surely has no such token: one bit of a
             // small filter, for look-ups that mostly find nothing.
             bool MayHold(std::uint32_t context, const char* key, std::size_t length) const;
+            // The same as 0 or 1.
+            std::uint64_t Bit(std::uint32_t context, const char* key, std::size_t length) const;
         };
         Reader Read() const;
 
