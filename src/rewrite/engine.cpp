@@ -81,11 +81,28 @@ class OutputBuffer {
 public:
     static constexpr std::size_t kBlock = 64;
 
-    explicit OutputBuffer(std::size_t capacity) : data_(std::max<std::size_t>(capacity, 4 * kBlock), '\0') {}
+    // The string's bytes are opened (and zero-filled, as a string must) a
+    // step at a time as they are written, so that they are written while
+    // still in the cache, not filled once and fetched again.
+    static constexpr std::size_t kStep = 64 * 1024;
+
+    explicit OutputBuffer(std::size_t capacity) { data_.reserve(std::max<std::size_t>(capacity, 4 * kBlock)); }
 
     // `readable`: how many bytes from text.data() on may be read.
     void Append(std::string_view text, std::size_t readable) {
-        if (data_.size() - used_ < text.size() + kBlock) data_.resize(std::max(data_.size() * 2, used_ + text.size() + kBlock));
+        Reserve(text.size());
+        Put(text, readable);
+    }
+    void Append(char c) {
+        Reserve(1);
+        data_[used_++] = c;
+    }
+
+    // Room for `size` bytes of pieces written with Put, checked once.
+    void Reserve(std::size_t size) {
+        if (data_.size() - used_ < size + kBlock) [[unlikely]] Open(size);
+    }
+    void Put(std::string_view text, std::size_t readable) {
         char* to = data_.data() + used_;
         if (text.size() <= kBlock && readable >= kBlock) {
             std::memcpy(to, text.data(), kBlock);
@@ -94,10 +111,7 @@ public:
         }
         used_ += text.size();
     }
-    void Append(char c) {
-        if (used_ == data_.size()) data_.resize(data_.size() * 2);
-        data_[used_++] = c;
-    }
+    void Put(char c) { data_[used_++] = c; }
 
     std::string Take() {
         data_.resize(used_);
@@ -106,6 +120,11 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void Open(std::size_t size) {
+        if (data_.capacity() - used_ < size + kBlock) data_.reserve(std::max(data_.capacity() * 2, used_ + size + kBlock));
+        data_.resize(std::min(data_.capacity(), std::max(data_.size() + kStep, used_ + size + kBlock)));
+    }
+
     std::string data_;
     std::size_t used_ = 0;
 };
@@ -145,6 +164,7 @@ public:
     // Appends text that needs no restoring, when nothing is pending.
     void Append(std::string_view text, std::size_t readable) { out_.Append(text, readable); }
     void Append(char c) { out_.Append(c); }
+    OutputBuffer& buffer() { return out_; }
 
     std::string Finish() {
         if (pending_) out_.Append('%');
@@ -524,21 +544,34 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
             out.Append(text.substr(copied, to - copied), text.size() - copied);
         }
     };
+    const std::size_t groups_readable = groups_.size();
     auto emit = [&](const Match& m) {
-        copy_text(scan.Original(m.start));
+        const std::size_t start = scan.Original(m.start);
         const char* group = groups_.data() + m.priority / 4;
         std::uint32_t lengths[2];
         std::memcpy(lengths, group, sizeof lengths);
         const char* restored = group + sizeof lengths;
         const char boundary = kBoundaries[m.priority % 4];
-        if (out.pending()) {
-            out.Write("%%");
-            out.Write(std::string_view(restored + lengths[0], lengths[1]));
-            out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
+        const auto group_readable = static_cast<std::size_t>(groups_.data() + groups_readable - restored);
+        if (!percent) {
+            // The text since the last match, the group and the boundary
+            // character, with one check for room.
+            OutputBuffer& buffer = out.buffer();
+            buffer.Reserve(start - copied + lengths[0] + 1);
+            buffer.Put(text.substr(copied, start - copied), text.size() - copied);
+            buffer.Put(std::string_view(restored, lengths[0]), group_readable);
+            buffer.Put(boundary);
         } else {
-            // The group ends in "}", so its "%%" pairs are its own.
-            out.Append(std::string_view(restored, lengths[0]), static_cast<std::size_t>(groups_.data() + groups_.size() - restored));
-            out.Append(boundary);
+            copy_text(start);
+            if (out.pending()) {
+                out.Write("%%");
+                out.Write(std::string_view(restored + lengths[0], lengths[1]));
+                out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
+            } else {
+                // The group ends in "}", so its "%%" pairs are its own.
+                out.Append(std::string_view(restored, lengths[0]), group_readable);
+                out.Append(boundary);
+            }
         }
         copied = scan.Original(m.end);
         ++result.replacements;

@@ -58,6 +58,21 @@ TEST(RewriteEngine, ReportAndWords) {
     EXPECT_EQ(count_words("don't stop-now \xC3\xA9t\xC3\xA9 3.5"), 5u);
 }
 
+TEST(RewriteEngine, OutputManyTimesLongerThanTheText) {
+    // The output grows far past its first guess (twice the text), a step at a time.
+    const RewriteEngine engine(RuleBase({"{a|quite a long alternative|another long alternative here}"}));
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 50000; ++i) {
+        text += i % 7 == 6 ? " a.\n" : " a,";
+        expected += i % 7 == 6 ? " {quite a long alternative|another long alternative here}.\n"
+                               : " {quite a long alternative|another long alternative here},";
+    }
+    const RewriteResult r = engine.RewriteSpun(text);
+    EXPECT_EQ(r.spintax, expected);
+    EXPECT_EQ(r.replacements, 50000u);
+}
+
 TEST(RewriteEngine, SpintaxInTheArticleIsSpunFirst) {
     const RewriteEngine engine(RuleBase({"{big|large|huge}"}));
     kit::Random random(3);
