@@ -113,6 +113,12 @@ public:
     }
     void Put(char c) { data_[used_++] = c; }
 
+    // For a run of pieces written straight through a pointer: where the next
+    // byte goes and where the open bytes end, then where the run stopped.
+    char* cursor() { return data_.data() + used_; }
+    const char* limit() const { return data_.data() + data_.size(); }
+    void Seek(const char* cursor) { used_ = static_cast<std::size_t>(cursor - data_.data()); }
+
     std::string Take() {
         data_.resize(used_);
         used_ = 0;
@@ -128,6 +134,16 @@ private:
     std::string data_;
     std::size_t used_ = 0;
 };
+
+// Copies a piece of up to kBlock bytes as one fixed block where its source
+// may be read that far.
+inline void CopyPiece(char* to, const char* from, std::size_t size, std::size_t readable) {
+    if (size <= OutputBuffer::kBlock && readable >= OutputBuffer::kBlock) {
+        std::memcpy(to, from, OutputBuffer::kBlock);
+    } else {
+        std::memcpy(to, from, size);
+    }
+}
 
 // Writes text with every "%%", from left to right, turned into a blank, as
 // the loop's last pass does over the whole buffer. No character but "%"
@@ -545,36 +561,68 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         }
     };
     const std::size_t groups_readable = groups_.size();
-    auto emit = [&](const Match& m) {
-        const std::size_t start = scan.Original(m.start);
+    // A match, and the text before it, in a text with a "%".
+    auto write_restoring = [&](const Match& m) {
+        copy_text(scan.Original(m.start));
         const char* group = groups_.data() + m.priority / 4;
         std::uint32_t lengths[2];
         std::memcpy(lengths, group, sizeof lengths);
         const char* restored = group + sizeof lengths;
         const char boundary = kBoundaries[m.priority % 4];
-        const auto group_readable = static_cast<std::size_t>(groups_.data() + groups_readable - restored);
-        if (!percent) {
-            // The text since the last match, the group and the boundary
-            // character, with one check for room.
-            OutputBuffer& buffer = out.buffer();
-            buffer.Reserve(start - copied + lengths[0] + 1);
-            buffer.Put(text.substr(copied, start - copied), text.size() - copied);
-            buffer.Put(std::string_view(restored, lengths[0]), group_readable);
-            buffer.Put(boundary);
+        if (out.pending()) {
+            out.Write("%%");
+            out.Write(std::string_view(restored + lengths[0], lengths[1]));
+            out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
         } else {
-            copy_text(start);
-            if (out.pending()) {
-                out.Write("%%");
-                out.Write(std::string_view(restored + lengths[0], lengths[1]));
-                out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
-            } else {
-                // The group ends in "}", so its "%%" pairs are its own.
-                out.Append(std::string_view(restored, lengths[0]), group_readable);
-                out.Append(boundary);
-            }
+            // The group ends in "}", so its "%%" pairs are its own.
+            out.Append(std::string_view(restored, lengths[0]), static_cast<std::size_t>(groups_.data() + groups_readable - restored));
+            out.Append(boundary);
         }
         copied = scan.Original(m.end);
-        ++result.replacements;
+    };
+    // The matches taken so far, in text order, and not yet written.
+    std::vector<Match> taken;
+    auto take = [&](const Match& m) { taken.push_back(m); };
+    // Writes them, each after the text before it. Everything the loop reads
+    // is held in locals: its writes through a char pointer could otherwise
+    // be to anything in memory.
+    auto write_taken = [&] {
+        result.replacements += taken.size();
+        if (percent) {
+            for (const Match& m : taken) write_restoring(m);
+            taken.clear();
+            return;
+        }
+        OutputBuffer& buffer = out.buffer();
+        char* to = buffer.cursor();
+        const char* limit = buffer.limit();
+        const char* groups = groups_.data();
+        const char* groups_end = groups + groups_readable;
+        const std::size_t* offsets = scan.offset.empty() ? nullptr : scan.offset.data();
+        std::size_t from = copied;
+        for (const Match& m : taken) {
+            const std::size_t start = offsets != nullptr ? offsets[m.start] : m.start;
+            const char* group = groups + m.priority / 4;
+            std::uint32_t lengths[2];
+            std::memcpy(lengths, group, sizeof lengths);
+            const char* restored = group + sizeof lengths;
+            const std::size_t gap = start - from;
+            if (static_cast<std::size_t>(limit - to) < gap + lengths[0] + 1 + OutputBuffer::kBlock) [[unlikely]] {
+                buffer.Seek(to);
+                buffer.Reserve(gap + lengths[0] + 1);
+                to = buffer.cursor();
+                limit = buffer.limit();
+            }
+            CopyPiece(to, text.data() + from, gap, text.size() - from);
+            to += gap;
+            CopyPiece(to, restored, lengths[0], static_cast<std::size_t>(groups_end - restored));
+            to += lengths[0];
+            *to++ = kBoundaries[m.priority % 4];
+            from = offsets != nullptr ? offsets[m.end] : m.end;
+        }
+        buffer.Seek(to);
+        copied = from;
+        taken.clear();
     };
 
     // From boundary character to boundary character: a token after a blank
@@ -624,7 +672,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
             const TokenIndex::Entry* entry = &first_tokens.At(candidates[c].at, 0, data + blank + 1, end - blank - 1);
             if (entry->group != TokenIndex::kNoGroup) {
                 __builtin_prefetch(groups_.data() + entry->group);
-                components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, true, emit);
+                components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, true, take);
             }
             while (entry->row != TokenIndex::kNoRow) {
                 const std::size_t next = end + 1;
@@ -635,12 +683,14 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
                 entry = &next_tokens.Find(context, data + next, end - next);
                 boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
                 if (entry->group != TokenIndex::kNoGroup) {
-                    components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, false, emit);
+                    components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, false, take);
                 }
             }
         }
+        write_taken();
     }
-    components.Close(emit);
+    components.Close(take);
+    write_taken();
     copy_text(text.size());
     result.spintax = out.Finish();
     return result;
