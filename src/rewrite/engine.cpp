@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -206,48 +207,60 @@ struct Match {
 // A match is taken in the loop's order (term, boundary, then left to right)
 // unless it overlaps one taken before: it is taken exactly when no match that
 // overlaps it and comes earlier in that order is taken.
+//
+// One list holds the matches taken so far, in text order, and after them the
+// matches of the component still open; most components are one match, which
+// is then taken where it stands.
 class Components {
 public:
     // `chain`: the match is a whole token, so it can overlap only the
     // matches just before and just after it, on one blank.
-    template <class Emit>
-    void Add(const Match& m, bool chain, Emit& emit) {
-        if (m.start >= end_) Close(emit);
-        matches_.push_back(m);
+    void Add(const Match& m, bool chain) {
+        if (m.start >= end_) Close();
+        list_.push_back(m);
         chain_ = chain_ && chain;
         end_ = std::max(end_, m.end);
     }
 
-    template <class Emit>
-    void Close(Emit& emit) {
-        const std::size_t count = matches_.size();
-        if (count == 1) {
-            emit(matches_.front());
-        } else if (count > 1) {
-            if (chain_) {
-                ResolveChain();
-            } else {
-                ResolveAny();
-            }
-            for (std::size_t k = 0; k < count; ++k) {
-                if (taken_[k]) emit(matches_[k]);
-            }
-        }
-        matches_.clear();
+    void Close() {
+        if (list_.size() - open_ > 1) Resolve();
+        open_ = list_.size();
         chain_ = true;
     }
 
+    // The matches taken so far.
+    std::span<const Match> taken() const { return {list_.data(), open_}; }
+    // Forgets them, once written.
+    void DropTaken() {
+        list_.erase(list_.begin(), list_.begin() + static_cast<std::ptrdiff_t>(open_));
+        open_ = 0;
+    }
+
 private:
+    [[gnu::noinline]] void Resolve() {
+        const std::span<Match> matches(list_.data() + open_, list_.size() - open_);
+        if (chain_) {
+            ResolveChain(matches);
+        } else {
+            ResolveAny(matches);
+        }
+        std::size_t kept = open_;
+        for (std::size_t k = 0; k < matches.size(); ++k) {
+            if (taken_[k]) list_[kept++] = matches[k];
+        }
+        list_.resize(kept);
+    }
+
     // A chain: match k overlaps k - 1 and k + 1 only. It is cut into runs
     // whose order falls from left to right; the last of a run is taken unless
     // it is the run's only match and its left neighbour (earlier in the order)
     // is taken; going left from there, every other match is taken.
-    void ResolveChain() {
-        const std::size_t count = matches_.size();
+    void ResolveChain(std::span<const Match> matches) {
+        const std::size_t count = matches.size();
         taken_.resize(count);
         for (std::size_t first = 0; first < count;) {
             std::size_t last = first;
-            while (last + 1 < count && matches_[last + 1].priority < matches_[last].priority) ++last;
+            while (last + 1 < count && matches[last + 1].priority < matches[last].priority) ++last;
             const bool left_taken = first > 0 && taken_[first - 1];
             taken_[last] = last != first || !left_taken;
             for (std::size_t k = last; k > first + 1; --k) taken_[k - 1] = !taken_[k];
@@ -258,28 +271,29 @@ private:
 
     // Any component: the matches in the loop's order, each against the text
     // already taken.
-    void ResolveAny() {
-        const std::size_t count = matches_.size();
+    void ResolveAny(std::span<const Match> matches) {
+        const std::size_t count = matches.size();
         order_.resize(count);
         std::iota(order_.begin(), order_.end(), std::size_t{0});
         std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-            const Match& x = matches_[a];
-            const Match& y = matches_[b];
+            const Match& x = matches[a];
+            const Match& y = matches[b];
             return x.priority != y.priority ? x.priority < y.priority : x.start < y.start;
         });
-        const std::size_t base = matches_.front().start;
+        const std::size_t base = matches.front().start;
         used_.assign(end_ - base, 0);
         taken_.assign(count, 0);
         for (const std::size_t k : order_) {
-            const auto begin = used_.begin() + static_cast<std::ptrdiff_t>(matches_[k].start - base);
-            const auto end = used_.begin() + static_cast<std::ptrdiff_t>(matches_[k].end - base);
+            const auto begin = used_.begin() + static_cast<std::ptrdiff_t>(matches[k].start - base);
+            const auto end = used_.begin() + static_cast<std::ptrdiff_t>(matches[k].end - base);
             if (std::find(begin, end, 1) != end) continue;
             std::fill(begin, end, 1);
             taken_[k] = 1;
         }
     }
 
-    std::vector<Match> matches_;
+    std::vector<Match> list_;
+    std::size_t open_ = 0;  // where the open component begins in list_
     bool chain_ = true;
     std::vector<std::size_t> order_;
     std::vector<unsigned char> used_;
@@ -345,13 +359,13 @@ std::uint32_t CutLength(std::size_t length) {
     return length < 0xFFFFFFFFu ? static_cast<std::uint32_t>(length) : 0xFFFFFFFEu;
 }
 
-// A token's bit in a filter of 2^(64 - shift) bits, from its context, first
-// eight bytes and length. `key` may be read up to eight bytes past its end.
+// A token's bit in a filter of 2^(64 - shift) bits, from its context and
+// first eight bytes. `key` may be read up to eight bytes past its end.
 std::uint64_t FilterBit(std::uint32_t context, const char* key, std::size_t length, unsigned shift) {
+    // One product for a first token (context 0). Tokens of more than eight
+    // bytes that begin alike share a bit: that costs a look-up, nothing more.
     const std::uint64_t head = Load8(key) & kHeadMask[length < 8 ? length : 8];
-    // The products are MakeKey's, so that a filter test and the look-up
-    // after it compute them once.
-    return ((head * 0x9E3779B97F4A7C15ull) ^ ((length + (std::uint64_t{context} << 32)) * 0x165667B19E3779F9ull)) >> shift;
+    return ((head + std::uint64_t{context} * 0x9E3779B97F4A7C15ull) * 0xD6E8FEB86659FD93ull) >> shift;
 }
 
 // Where a token goes, given its bucket's seed.
@@ -580,17 +594,16 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         }
         copied = scan.Original(m.end);
     };
-    // The matches taken so far, in text order, and not yet written.
-    std::vector<Match> taken;
-    auto take = [&](const Match& m) { taken.push_back(m); };
-    // Writes them, each after the text before it. Everything the loop reads
+    Components components;
+    // Writes the matches taken so far, each after the text before it. Everything the loop reads
     // is held in locals: its writes through a char pointer could otherwise
     // be to anything in memory.
     auto write_taken = [&] {
+        const std::span<const Match> taken = components.taken();
         result.replacements += taken.size();
         if (percent) {
             for (const Match& m : taken) write_restoring(m);
-            taken.clear();
+            components.DropTaken();
             return;
         }
         OutputBuffer& buffer = out.buffer();
@@ -622,7 +635,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         }
         buffer.Seek(to);
         copied = from;
-        taken.clear();
+        components.DropTaken();
     };
 
     // From boundary character to boundary character: a token after a blank
@@ -634,7 +647,6 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // words are (whether a word of prose begins a term cannot be foretold);
     // where each of them would stand in the table, fetched ahead; then each
     // looked up and followed down the trie.
-    Components components;
     const TokenIndex::Reader first_tokens = first_tokens_.Read();
     const TokenIndex::Reader next_tokens = next_tokens_.Read();
     constexpr std::size_t kStretchWords = 16;  // of the boundary mask: 1 KB of text
@@ -656,7 +668,8 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
                 const std::size_t blank = s;
                 after_blank = data[end] == ' ' ? 1 : 0;
                 s = end;
-                candidates[found] = {blank, end, 0};
+                candidates[found].blank = blank;
+                candidates[found].end = end;
                 found += first_tokens.Bit(0, data + blank + 1, end - blank - 1) & token_after_blank;
             }
         }
@@ -672,7 +685,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
             const TokenIndex::Entry* entry = &first_tokens.At(candidates[c].at, 0, data + blank + 1, end - blank - 1);
             if (entry->group != TokenIndex::kNoGroup) {
                 __builtin_prefetch(groups_.data() + entry->group);
-                components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, true, take);
+                components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, true);
             }
             while (entry->row != TokenIndex::kNoRow) {
                 const std::size_t next = end + 1;
@@ -683,13 +696,13 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
                 entry = &next_tokens.Find(context, data + next, end - next);
                 boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
                 if (entry->group != TokenIndex::kNoGroup) {
-                    components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, false, take);
+                    components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, false);
                 }
             }
         }
         write_taken();
     }
-    components.Close(take);
+    components.Close();
     write_taken();
     copy_text(text.size());
     result.spintax = out.Finish();
