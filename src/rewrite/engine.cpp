@@ -223,7 +223,15 @@ public:
     }
 
     void Close() {
-        if (list_.size() - open_ > 1) Resolve();
+        const std::size_t count = list_.size() - open_;
+        if (count == 2 && chain_) {
+            // Two whole tokens on one blank: the one earlier in the order.
+            const Match& right = list_[open_ + 1];
+            if (right.priority < list_[open_].priority) list_[open_] = right;
+            list_.pop_back();
+        } else if (count > 1) {
+            Resolve();
+        }
         open_ = list_.size();
         chain_ = true;
     }
