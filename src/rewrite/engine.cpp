@@ -571,7 +571,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // The buffer the loop ends with (original text, groups with their blanks
     // as "%%"), written through its last pass. Only a text with a "%" needs
     // that pass over its own bytes.
-    const bool percent = !text.empty() && std::memchr(text.data(), '%', text.size()) != nullptr;
+    const bool percent = scan.percent;
     BlankRestorer out(2 * text.size());
     std::size_t copied = 0;
     // The text from `copied` to `to`, as it stands.

@@ -29,6 +29,7 @@ BlockClass ClassifyBlockScalar(const char* p, char* lower) {
     for (int k = 0; k < 16; ++k) {
         const auto b = static_cast<unsigned char>(p[k]);
         lower[k] = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+        if (b == '%') c.percent |= 1u << k;
         if (b >= 0x80) {
             c.non_ascii |= 1u << k;
         } else if (IsWordCharacter(b)) {
@@ -62,7 +63,8 @@ BlockClass ClassifyBlock(const char* p, char* lower) {
                                        _mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
     const __m128i word = _mm_or_si128(_mm_or_si128(in(lowered, 'a', 'z'), in(x, '0', '9')), marks);
     return {static_cast<std::uint32_t>(_mm_movemask_epi8(x)),
-            static_cast<std::uint32_t>(_mm_movemask_epi8(word))};
+            static_cast<std::uint32_t>(_mm_movemask_epi8(word)),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('%'))))};
 }
 
 std::uint32_t FindBoundaries(const char* p) {
@@ -100,6 +102,7 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
     std::size_t j = 0;  // in the lower-cased text
     std::uint32_t previous = 0;  // 1 when the character before i is a word character
     bool mapped = false;
+    std::uint32_t any_percent = 0;
     char tail[16];
     while (i < n) {
         // Sixty-four bytes of ASCII in one step, while no offsets are kept.
@@ -108,11 +111,14 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
             char* to = lower.data() + j;
             std::uint64_t non_ascii = 0;
             std::uint64_t word = 0;
+            std::uint32_t percent = 0;
             for (int q = 0; q < 4; ++q) {
                 const BlockClass c = ClassifyBlock(from + 16 * q, to + 16 * q);
                 non_ascii |= c.non_ascii;
                 word |= std::uint64_t{c.word} << (16 * q);
+                percent |= c.percent;
             }
+            any_percent |= percent;
             if (non_ascii == 0) {
                 scan->words += BitCount(word & ~((word << 1) | previous));
                 previous = static_cast<std::uint32_t>(word >> 63);
@@ -133,6 +139,7 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
             block = tail;
         }
         const BlockClass c = ClassifyBlock(block, lower.data() + j);
+        any_percent |= c.percent;  // the tail's padding is no "%"
         const std::size_t ascii =
             c.non_ascii == 0 ? valid : static_cast<std::size_t>(std::countr_zero(c.non_ascii));
         if (ascii > 0) {
@@ -165,6 +172,7 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
         j += piece.size();
     }
     if (mapped) scan->offset.push_back(n);
+    scan->percent = any_percent != 0;
     scan->size = j;
     lower.resize(j + ScannedText::kPadding);
     std::fill(lower.begin() + static_cast<std::ptrdiff_t>(j), lower.end(), '\0');

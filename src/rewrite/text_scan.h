@@ -22,6 +22,7 @@ bool IsWordCharacter(char32_t c);
 struct BlockClass {
     std::uint32_t non_ascii = 0;  // bytes of 0x80 and above
     std::uint32_t word = 0;       // ASCII letters, digits, apostrophes and full stops
+    std::uint32_t percent = 0;    // "%"
 };
 
 // Classifies p[0..16) and writes its ASCII lower-cased form to lower[0..16)
@@ -47,6 +48,7 @@ struct ScannedText {
     // Bit i of word i / 64: lower[i] is a boundary character; then two zero words.
     std::vector<std::uint64_t> boundaries;
     std::uint64_t words = 0;                // as count_words counts them
+    bool percent = false;                   // a "%" stands in the text
 
     static constexpr std::size_t kPadding = 64;
 

@@ -24,6 +24,7 @@ TEST(TextScan, VectorBlocksAgreeWithTheByteLoop) {
                 const BlockClass slow = ClassifyBlockScalar(block.data(), slow_lower);
                 ASSERT_EQ(fast.non_ascii, slow.non_ascii) << value << " at " << at;
                 ASSERT_EQ(fast.word, slow.word) << value << " at " << at;
+                ASSERT_EQ(fast.percent, slow.percent) << value << " at " << at;
                 ASSERT_EQ(std::string(fast_lower, 16), std::string(slow_lower, 16)) << value << " at " << at;
                 ASSERT_EQ(FindBoundaries(block.data()), FindBoundariesScalar(block.data())) << value << " at " << at;
             }
@@ -135,9 +136,12 @@ TEST(TextScan, AgreesWithThePlainDefinitionsOnGeneratedTexts) {
             const bool ascii = random.RandomNumber(rare) != 0;
             text += pieces[ascii ? random.RandomNumber(11) : 11 + random.RandomNumber(5)];
         }
+        // A third of the texts hold one "%", anywhere.
+        if (round % 3 == 0) text.insert(random.RandomNumber(static_cast<std::uint32_t>(text.size()) + 1), "%");
         const ScannedText scan = ScanText(text);
         ASSERT_EQ(scan.lower.substr(0, scan.size), kit::LowerCase(text)) << text;
         ASSERT_EQ(scan.words, count_words(text)) << text;
+        ASSERT_EQ(scan.percent, text.find('%') != std::string::npos) << text;
         std::vector<std::size_t> boundaries;
         for (std::size_t p = 0; p < scan.size; ++p) {
             const char c = scan.lower[p];
