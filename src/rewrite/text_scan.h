@@ -1,9 +1,9 @@
 #pragma once
 // One pass over a text for the rewriting engine: its lower-cased form, its
-// word count, and where its boundary characters (blank, ",", ".", ":") stand
-// in the lower-cased form, as a bit mask. ASCII is taken sixteen bytes at a
-// time; other characters one at a time through Unicode's simple lower-case
-// mapping.
+// word count, whether it holds a "%", and where its boundary characters
+// (blank, ",", ".", ":") stand in the lower-cased form, as a bit mask. ASCII
+// is taken sixteen bytes at a time; other characters one at a time through
+// Unicode's simple lower-case mapping.
 
 #include <bit>
 #include <cstddef>
