@@ -469,29 +469,26 @@ inline bool RewriteEngine::TokenIndex::Reader::MayHold(std::uint32_t context, co
     return Bit(context, key, length) != 0;
 }
 
-inline std::size_t RewriteEngine::TokenIndex::Reader::Place(std::uint32_t context, const char* key, std::size_t length) const {
+inline RewriteEngine::TokenIndex::Place RewriteEngine::TokenIndex::Reader::Locate(std::uint32_t context, const char* key,
+                                                                                    std::size_t length) const {
     const TokenKey k = MakeKey(context, key, length, salt);
-    return EntryOf(k.hash, seeds[FastRange(k.hash, bucket_count)], entry_count);
+    return {k.head, k.tail, EntryOf(k.hash, seeds[FastRange(k.hash, bucket_count)], entry_count)};
 }
 
-inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::At(std::size_t at, std::uint32_t context, const char* key,
-                                                                                     std::size_t length) const {
+inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::At(const Place& place, std::uint32_t context,
+                                                                                     const char* key, std::size_t length) const {
     static const Entry kMiss;
-    const std::size_t first = length < 8 ? length : 8;
-    const std::size_t last = length > 8 ? length : 8;
-    const std::uint64_t head = Load8(key) & kHeadMask[first];
-    const std::uint64_t tail = Load8(key + last - 8) & (std::uint64_t{0} - (length > 8 ? 1u : 0u));
-    const Entry& entry = entries[at];
-    bool hit = ((entry.head ^ head) | (entry.tail ^ tail) | (entry.context ^ context) | (entry.length ^ CutLength(length))) == 0;
+    const Entry& entry = entries[place.at];
+    bool hit = ((entry.head ^ place.head) | (entry.tail ^ place.tail) | (entry.context ^ context) | (entry.length ^ CutLength(length))) == 0;
     if (length > 16) [[unlikely]] {
-        hit = hit && index->long_tokens_.at(at) == std::string_view(key, length);
+        hit = hit && index->long_tokens_.at(place.at) == std::string_view(key, length);
     }
     return hit ? entry : kMiss;
 }
 
 inline const RewriteEngine::TokenIndex::Entry& RewriteEngine::TokenIndex::Reader::Find(std::uint32_t context, const char* key,
                                                                                        std::size_t length) const {
-    return At(Place(context, key, length), context, key, length);
+    return At(Locate(context, key, length), context, key, length);
 }
 
 RewriteEngine::RewriteEngine(const RuleBase& rules) {
@@ -661,7 +658,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     struct Candidate {
         std::size_t blank;
         std::size_t end;  // the boundary character after the token
-        std::size_t at;   // in the table
+        TokenIndex::Place place;
     };
     std::array<Candidate, 64 * kStretchWords> candidates;
     std::uint64_t after_blank = 0;
@@ -683,14 +680,14 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         }
         for (std::size_t c = 0; c < found; ++c) {
             Candidate& k = candidates[c];
-            k.at = first_tokens.Place(0, data + k.blank + 1, k.end - k.blank - 1);
-            __builtin_prefetch(first_tokens.entries + k.at);
+            k.place = first_tokens.Locate(0, data + k.blank + 1, k.end - k.blank - 1);
+            __builtin_prefetch(first_tokens.entries + k.place.at);
         }
         for (std::size_t c = 0; c < found; ++c) {
             const std::size_t blank = candidates[c].blank;
             std::size_t end = candidates[c].end;
             auto boundary = static_cast<std::uint64_t>(kBoundaryIndex[static_cast<unsigned char>(data[end])]);
-            const TokenIndex::Entry* entry = &first_tokens.At(candidates[c].at, 0, data + blank + 1, end - blank - 1);
+            const TokenIndex::Entry* entry = &first_tokens.At(candidates[c].place, 0, data + blank + 1, end - blank - 1);
             if (entry->group != TokenIndex::kNoGroup) {
                 __builtin_prefetch(groups_.data() + entry->group);
                 components.Add({std::uint64_t{entry->group} * 4 + boundary, blank, end + 1}, true);

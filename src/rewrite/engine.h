@@ -80,6 +80,12 @@ private:
             std::uint32_t group = kNoGroup;  // of the first term (in the loop's order) that is this row
             std::uint32_t row = kNoRow;  // the row, when some term continues it
         };
+        // Where a token would stand, and what its entry there must hold.
+        struct Place {
+            std::uint64_t head;
+            std::uint64_t tail;
+            std::size_t at;
+        };
         struct Token {
             std::uint32_t context = 0;
             std::string text;
@@ -107,8 +113,8 @@ private:
             const Entry& Find(std::uint32_t context, const char* key, std::size_t length) const;
             // Find in two steps: where the token would stand, then its entry
             // there, so that the entry can be fetched ahead.
-            std::size_t Place(std::uint32_t context, const char* key, std::size_t length) const;
-            const Entry& At(std::size_t at, std::uint32_t context, const char* key, std::size_t length) const;
+            Place Locate(std::uint32_t context, const char* key, std::size_t length) const;
+            const Entry& At(const Place& place, std::uint32_t context, const char* key, std::size_t length) const;
             // False when the index surely has no such token: one bit of a
             // small filter, for look-ups that mostly find nothing.
             bool MayHold(std::uint32_t context, const char* key, std::size_t length) const;
