@@ -96,7 +96,7 @@ unsigned BitCount(std::uint64_t x) {
 // Lower-cases `text` into scan->lower and counts its words.
 void LowerAndCount(std::string_view text, ScannedText* scan) {
     const std::size_t n = text.size();
-    std::string& lower = scan->lower;
+    ByteBuffer& lower = scan->lower;
     lower.resize(n + ScannedText::kPadding);
     std::size_t i = 0;  // in the text
     std::size_t j = 0;  // in the lower-cased text
@@ -175,7 +175,7 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
     scan->percent = any_percent != 0;
     scan->size = j;
     lower.resize(j + ScannedText::kPadding);
-    std::fill(lower.begin() + static_cast<std::ptrdiff_t>(j), lower.end(), '\0');
+    std::memset(lower.data() + j, 0, ScannedText::kPadding);
 }
 
 // The bit mask of boundary characters over scan->lower.

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +38,39 @@ BlockClass ClassifyBlockScalar(const char* p, char* lower);
 std::uint32_t FindBoundaries(const char* p);
 std::uint32_t FindBoundariesScalar(const char* p);
 
+// Bytes like a string's, except that bytes it grows by are left unset: the
+// scan writes each byte before anything reads it, and filling ten megabytes
+// only to overwrite them costs a pass over memory.
+class ByteBuffer {
+public:
+    char* data() { return data_.get(); }
+    const char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    char operator[](std::size_t at) const { return data_[at]; }
+    std::string substr(std::size_t from, std::size_t count = std::string::npos) const {
+        return std::string(std::string_view(data_.get(), size_).substr(from, count));
+    }
+    // Keeps the first bytes; new ones are unset.
+    void resize(std::size_t size) {
+        if (size > capacity_) {
+            std::unique_ptr<char[]> grown(new char[size]);
+            if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+            data_ = std::move(grown);
+            capacity_ = size;
+        }
+        size_ = size;
+    }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 struct ScannedText {
     // The lower-cased text, followed by kPadding zero bytes so that a reader
     // may load a few bytes past its end.
-    std::string lower;
+    ByteBuffer lower;
     std::size_t size = 0;  // of the lower-cased text, without the padding
     // Where a character changed its length when lower-cased: the offset in the
     // original text of each byte of `lower`, and of its end. Empty while every
