@@ -249,6 +249,8 @@ private:
         const std::span<Match> matches(list_.data() + open_, list_.size() - open_);
         if (chain_) {
             ResolveChain(matches);
+        } else if (matches.size() <= kSmall) {
+            ResolveSmall(matches);
         } else {
             ResolveAny(matches);
         }
@@ -274,6 +276,36 @@ private:
             for (std::size_t k = last; k > first + 1; --k) taken_[k - 1] = !taken_[k];
             if (last != first) taken_[first] = !taken_[first + 1] && !left_taken;
             first = last + 1;
+        }
+    }
+
+    // A few matches: in the loop's order, each against the matches already
+    // taken.
+    static constexpr std::size_t kSmall = 8;
+    void ResolveSmall(std::span<const Match> matches) {
+        const std::size_t count = matches.size();
+        std::size_t order[kSmall];
+        for (std::size_t k = 0; k < count; ++k) {
+            std::size_t at = k;
+            for (; at > 0; --at) {
+                const Match& before = matches[order[at - 1]];
+                if (before.priority < matches[k].priority ||
+                    (before.priority == matches[k].priority && before.start < matches[k].start)) {
+                    break;
+                }
+                order[at] = order[at - 1];
+            }
+            order[at] = k;
+        }
+        taken_.assign(count, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Match& m = matches[order[i]];
+            bool free = true;
+            for (std::size_t j = 0; j < i; ++j) {
+                const Match& t = matches[order[j]];
+                if (taken_[order[j]] && t.start < m.end && m.start < t.end) free = false;
+            }
+            taken_[order[i]] = free ? 1 : 0;
         }
     }
 
