@@ -74,14 +74,24 @@ std::string RewriteResult::Report() const {
 
 namespace {
 
-// A growing output buffer over a string, cut to size at the end. Most
-// pieces are a few words or one group: a piece of up to kBlock bytes is
-// copied as one fixed block where its source may be read that far, since a
-// copy of variable length costs a branch per size class.
+// Most pieces of the output are a few words or one group: a piece of up to
+// kBlock bytes is copied as one fixed block where its source may be read that
+// far, since a copy of variable length costs a branch per size class.
+constexpr std::size_t kBlock = 64;
+
+// Copies `size` bytes; `readable`: how many bytes from `from` on may be read.
+inline void CopyPiece(char* to, const char* from, std::size_t size, std::size_t readable) {
+    if (size <= kBlock && readable >= kBlock) {
+        std::memcpy(to, from, kBlock);
+    } else {
+        std::memcpy(to, from, size);
+    }
+}
+
+// A growing output buffer over a string, cut to size at the end, with room
+// for a block past what is written.
 class OutputBuffer {
 public:
-    static constexpr std::size_t kBlock = 64;
-
     // The string's bytes are opened (and zero-filled, as a string must) a
     // step at a time as they are written, so that they are written while
     // still in the cache, not filled once and fetched again.
@@ -92,27 +102,18 @@ public:
     // `readable`: how many bytes from text.data() on may be read.
     void Append(std::string_view text, std::size_t readable) {
         Reserve(text.size());
-        Put(text, readable);
+        CopyPiece(data_.data() + used_, text.data(), text.size(), readable);
+        used_ += text.size();
     }
     void Append(char c) {
         Reserve(1);
         data_[used_++] = c;
     }
 
-    // Room for `size` bytes of pieces written with Put, checked once.
+    // Room for `size` more bytes, and a block past them.
     void Reserve(std::size_t size) {
         if (data_.size() - used_ < size + kBlock) [[unlikely]] Open(size);
     }
-    void Put(std::string_view text, std::size_t readable) {
-        char* to = data_.data() + used_;
-        if (text.size() <= kBlock && readable >= kBlock) {
-            std::memcpy(to, text.data(), kBlock);
-        } else {
-            std::memcpy(to, text.data(), text.size());
-        }
-        used_ += text.size();
-    }
-    void Put(char c) { data_[used_++] = c; }
 
     // For a run of pieces written straight through a pointer: where the next
     // byte goes and where the open bytes end, then where the run stopped.
@@ -135,16 +136,6 @@ private:
     std::string data_;
     std::size_t used_ = 0;
 };
-
-// Copies a piece of up to kBlock bytes as one fixed block where its source
-// may be read that far.
-inline void CopyPiece(char* to, const char* from, std::size_t size, std::size_t readable) {
-    if (size <= OutputBuffer::kBlock && readable >= OutputBuffer::kBlock) {
-        std::memcpy(to, from, OutputBuffer::kBlock);
-    } else {
-        std::memcpy(to, from, size);
-    }
-}
 
 // Writes text with every "%%", from left to right, turned into a blank, as
 // the loop's last pass does over the whole buffer. No character but "%"
@@ -542,7 +533,7 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
             restored.Write(group);
             const std::string text = restored.Finish();
             const std::size_t at = groups_.size();
-            if (at + 8 + text.size() + group.size() + OutputBuffer::kBlock >= TokenIndex::kNoGroup) {
+            if (at + 8 + text.size() + group.size() + kBlock >= TokenIndex::kNoGroup) {
                 throw std::length_error("rule base: its groups take more than 4 GB");
             }
             const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(group.size())};
@@ -572,7 +563,7 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
         }
     }
     // Padded, so that the output may copy any group as a fixed block.
-    groups_.append(OutputBuffer::kBlock, '\0');
+    groups_.append(kBlock, '\0');
 
     std::vector<TokenIndex::Token> first;
     std::vector<TokenIndex::Token> next;
@@ -632,9 +623,9 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         copied = scan.Original(m.end);
     };
     Components components;
-    // Writes the matches taken so far, each after the text before it. Everything the loop reads
-    // is held in locals: its writes through a char pointer could otherwise
-    // be to anything in memory.
+    // Writes the matches taken so far, each after the text before it.
+    // Everything the loop reads is held in locals: its writes through a char
+    // pointer could otherwise be to anything in memory.
     auto write_taken = [&] {
         const std::span<const Match> taken = components.taken();
         result.replacements += taken.size();
@@ -657,7 +648,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
             std::memcpy(lengths, group, sizeof lengths);
             const char* restored = group + sizeof lengths;
             const std::size_t gap = start - from;
-            if (static_cast<std::size_t>(limit - to) < gap + lengths[0] + 1 + OutputBuffer::kBlock) [[unlikely]] {
+            if (static_cast<std::size_t>(limit - to) < gap + lengths[0] + 1 + kBlock) [[unlikely]] {
                 buffer.Seek(to);
                 buffer.Reserve(gap + lengths[0] + 1);
                 to = buffer.cursor();
@@ -679,11 +670,11 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // is looked up, and from there down the trie for terms of more tokens.
     // A term of one token can only be the whole token after the blank.
     //
-    // A stretch of the text at a time, in three steps: the tokens after a
+    // A stretch of the text at a time, in four steps: the tokens after a
     // blank that the filter lets through, gathered with no branch on what the
     // words are (whether a word of prose begins a term cannot be foretold);
-    // where each of them would stand in the table, fetched ahead; then each
-    // looked up and followed down the trie.
+    // where each of them would stand in the table, fetched ahead; each looked
+    // up and followed down the trie; then the matches taken so far written.
     const TokenIndex::Reader first_tokens = first_tokens_.Read();
     const TokenIndex::Reader next_tokens = next_tokens_.Read();
     constexpr std::size_t kStretchWords = 16;  // of the boundary mask: 1 KB of text
