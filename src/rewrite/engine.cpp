@@ -185,6 +185,23 @@ private:
     bool pending_ = false;
 };
 
+// A term's two group texts in the group buffer: the lengths of both (32 bits
+// each), then " " + RuleWithoutTerm as the last pass leaves it, then the group
+// with its blanks as "%%".
+struct GroupTexts {
+    const char* restored;
+    std::uint32_t restored_length;
+    std::uint32_t protected_length;
+
+    std::string_view Protected() const { return {restored + restored_length, protected_length}; }
+};
+
+inline GroupTexts ReadGroup(const char* at) {
+    std::uint32_t lengths[2];
+    std::memcpy(lengths, at, sizeof lengths);
+    return {at + sizeof lengths, lengths[0], lengths[1]};
+}
+
 struct Match {
     std::uint64_t priority;  // where the term's group stands * 4 + boundary: the loop's order
     std::size_t start;       // the blank
@@ -348,6 +365,10 @@ constexpr auto kHeadMask = [] {
     return masks;
 }();
 
+// A token's first eight bytes, zero past its end. `key` may be read up to
+// eight bytes past its end.
+std::uint64_t Head(const char* key, std::size_t length) { return Load8(key) & kHeadMask[length < 8 ? length : 8]; }
+
 std::uint64_t Mix(std::uint64_t x) {
     x ^= x >> 32;
     x *= 0xD6E8FEB86659FD93ull;
@@ -376,9 +397,8 @@ struct TokenKey {
 // `key` may be read up to eight bytes past its end. No branch for tokens of
 // up to sixteen bytes.
 TokenKey MakeKey(std::uint32_t context, const char* key, std::size_t length, std::uint64_t salt) {
-    const std::size_t first = length < 8 ? length : 8;
     const std::size_t last = length > 8 ? length : 8;
-    const std::uint64_t head = Load8(key) & kHeadMask[first];
+    const std::uint64_t head = Head(key, length);
     const std::uint64_t tail = Load8(key + last - 8) & (std::uint64_t{0} - (length > 8 ? 1u : 0u));
     std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
                       ((length + (std::uint64_t{context} << 32)) * 0x165667B19E3779F9ull) ^ salt;
@@ -395,8 +415,7 @@ std::uint32_t CutLength(std::size_t length) {
 std::uint64_t FilterBit(std::uint32_t context, const char* key, std::size_t length, unsigned shift) {
     // One product for a first token (context 0). Tokens of more than eight
     // bytes that begin alike share a bit: that costs a look-up, nothing more.
-    const std::uint64_t head = Load8(key) & kHeadMask[length < 8 ? length : 8];
-    return ((head + std::uint64_t{context} * 0x9E3779B97F4A7C15ull) * 0xD6E8FEB86659FD93ull) >> shift;
+    return ((Head(key, length) + std::uint64_t{context} * 0x9E3779B97F4A7C15ull) * 0xD6E8FEB86659FD93ull) >> shift;
 }
 
 // Where a token goes, given its bucket's seed.
@@ -414,29 +433,30 @@ void RewriteEngine::TokenIndex::Build(const std::vector<Token>& tokens) {
     while ((std::size_t{1} << bits) < 32 * n) ++bits;
     filter_.assign((std::size_t{1} << bits) / 64, 0);
     filter_shift_ = 64 - bits;
+    // The keys are read up to eight bytes past their ends.
+    std::vector<std::string> padded;
+    padded.reserve(n);
     for (const Token& token : tokens) {
-        const std::string padded = token.text + std::string(8, '\0');
-        const std::uint64_t bit = FilterBit(token.context, padded.data(), token.text.size(), filter_shift_);
+        padded.push_back(token.text + std::string(8, '\0'));
+        const std::uint64_t bit = FilterBit(token.context, padded.back().data(), token.text.size(), filter_shift_);
         filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 
     // Two tokens whose hashes are equal cannot be told apart by any seed;
     // a new salt makes new hashes.
     for (salt_ = 0;; ++salt_) {
-        if (TryBuild(tokens, n + n / 8 + 1 + (salt_ >= 4 ? n : 0))) return;
+        if (TryBuild(tokens, padded, n + n / 8 + 1 + (salt_ >= 4 ? n : 0))) return;
     }
 }
 
 // Tokens go into buckets by hash; from the fullest bucket down, each bucket
 // gets the first seed that puts its tokens into free entries.
-bool RewriteEngine::TokenIndex::TryBuild(const std::vector<Token>& tokens, std::size_t size) {
+bool RewriteEngine::TokenIndex::TryBuild(const std::vector<Token>& tokens, const std::vector<std::string>& padded,
+                                         std::size_t size) {
     const std::size_t n = tokens.size();
     std::vector<TokenKey> keys;
     keys.reserve(n);
-    for (const Token& token : tokens) {
-        const std::string padded = token.text + std::string(8, '\0');
-        keys.push_back(MakeKey(token.context, padded.data(), token.text.size(), salt_));
-    }
+    for (std::size_t i = 0; i < n; ++i) keys.push_back(MakeKey(tokens[i].context, padded[i].data(), tokens[i].text.size(), salt_));
     std::vector<std::vector<std::size_t>> buckets(n / 4 + 1);
     for (std::size_t i = 0; i < n; ++i) buckets[FastRange(keys[i].hash, buckets.size())].push_back(i);
     std::vector<std::size_t> order(buckets.size());
@@ -606,18 +626,16 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     // A match, and the text before it, in a text with a "%".
     auto write_restoring = [&](const Match& m) {
         copy_text(scan.Original(m.start));
-        const char* group = groups_.data() + m.priority / 4;
-        std::uint32_t lengths[2];
-        std::memcpy(lengths, group, sizeof lengths);
-        const char* restored = group + sizeof lengths;
+        const GroupTexts group = ReadGroup(groups_.data() + m.priority / 4);
         const char boundary = kBoundaries[m.priority % 4];
         if (out.pending()) {
             out.Write("%%");
-            out.Write(std::string_view(restored + lengths[0], lengths[1]));
+            out.Write(group.Protected());
             out.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
         } else {
             // The group ends in "}", so its "%%" pairs are its own.
-            out.Append(std::string_view(restored, lengths[0]), static_cast<std::size_t>(groups_.data() + groups_readable - restored));
+            out.Append(std::string_view(group.restored, group.restored_length),
+                       static_cast<std::size_t>(groups_.data() + groups_readable - group.restored));
             out.Append(boundary);
         }
         copied = scan.Original(m.end);
@@ -643,21 +661,18 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         std::size_t from = copied;
         for (const Match& m : taken) {
             const std::size_t start = offsets != nullptr ? offsets[m.start] : m.start;
-            const char* group = groups + m.priority / 4;
-            std::uint32_t lengths[2];
-            std::memcpy(lengths, group, sizeof lengths);
-            const char* restored = group + sizeof lengths;
+            const GroupTexts group = ReadGroup(groups + m.priority / 4);
             const std::size_t gap = start - from;
-            if (static_cast<std::size_t>(limit - to) < gap + lengths[0] + 1 + kBlock) [[unlikely]] {
+            if (static_cast<std::size_t>(limit - to) < gap + group.restored_length + 1 + kBlock) [[unlikely]] {
                 buffer.Seek(to);
-                buffer.Reserve(gap + lengths[0] + 1);
+                buffer.Reserve(gap + group.restored_length + 1);
                 to = buffer.cursor();
                 limit = buffer.limit();
             }
             CopyPiece(to, text.data() + from, gap, text.size() - from);
             to += gap;
-            CopyPiece(to, restored, lengths[0], static_cast<std::size_t>(groups_end - restored));
-            to += lengths[0];
+            CopyPiece(to, group.restored, group.restored_length, static_cast<std::size_t>(groups_end - group.restored));
+            to += group.restored_length;
             *to++ = kBoundaries[m.priority % 4];
             from = offsets != nullptr ? offsets[m.end] : m.end;
         }

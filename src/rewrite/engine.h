@@ -124,7 +124,8 @@ private:
         Reader Read() const;
 
     private:
-        bool TryBuild(const std::vector<Token>& tokens, std::size_t size);
+        // `padded`: each token's text followed by eight zero bytes.
+        bool TryBuild(const std::vector<Token>& tokens, const std::vector<std::string>& padded, std::size_t size);
         std::uint64_t salt_ = 0;
         std::vector<std::uint64_t> filter_;  // a bit per token, about one in thirty-two set
         unsigned filter_shift_ = 58;

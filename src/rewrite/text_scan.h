@@ -46,10 +46,7 @@ public:
     char* data() { return data_.get(); }
     const char* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
-    char operator[](std::size_t at) const { return data_[at]; }
-    std::string substr(std::size_t from, std::size_t count = std::string::npos) const {
-        return std::string(std::string_view(data_.get(), size_).substr(from, count));
-    }
+    std::string_view view() const { return {data_.get(), size_}; }
     // Keeps the first bytes; new ones are unset.
     void resize(std::size_t size) {
         if (size > capacity_) {

@@ -69,9 +69,9 @@ TEST(TextScan, LowerCaseWordsAndBoundaries) {
     };
     for (const Case& c : cases) {
         const ScannedText scan = ScanText(c.text);
-        EXPECT_EQ(scan.lower.substr(0, scan.size), c.lower) << c.text;
+        EXPECT_EQ(scan.lower.view().substr(0, scan.size), c.lower) << c.text;
         EXPECT_EQ(scan.lower.size(), scan.size + ScannedText::kPadding) << c.text;
-        EXPECT_EQ(scan.lower.substr(scan.size), std::string(ScannedText::kPadding, '\0')) << c.text;
+        EXPECT_EQ(scan.lower.view().substr(scan.size), std::string(ScannedText::kPadding, '\0')) << c.text;
         EXPECT_EQ(scan.offset, c.offset) << c.text;
         EXPECT_EQ(scan.words, count_words(c.text)) << c.text;
         EXPECT_EQ(Positions(scan.boundaries), c.boundaries) << c.text;
@@ -111,7 +111,7 @@ TEST(TextScan, CharactersThatGrowWhenLowerCased) {
         text += run % 3 == 0 ? " " : ",";
     }
     const ScannedText scan = ScanText(text);
-    EXPECT_EQ(scan.lower.substr(0, scan.size), kit::LowerCase(text));
+    EXPECT_EQ(scan.lower.view().substr(0, scan.size), kit::LowerCase(text));
     EXPECT_GT(scan.size, text.size());
     EXPECT_EQ(scan.words, count_words(text));
     ASSERT_EQ(scan.offset.size(), scan.size + 1);
@@ -139,12 +139,12 @@ TEST(TextScan, AgreesWithThePlainDefinitionsOnGeneratedTexts) {
         // A third of the texts hold one "%", anywhere.
         if (round % 3 == 0) text.insert(random.RandomNumber(static_cast<std::uint32_t>(text.size()) + 1), "%");
         const ScannedText scan = ScanText(text);
-        ASSERT_EQ(scan.lower.substr(0, scan.size), kit::LowerCase(text)) << text;
+        ASSERT_EQ(scan.lower.view().substr(0, scan.size), kit::LowerCase(text)) << text;
         ASSERT_EQ(scan.words, count_words(text)) << text;
         ASSERT_EQ(scan.percent, text.find('%') != std::string::npos) << text;
         std::vector<std::size_t> boundaries;
         for (std::size_t p = 0; p < scan.size; ++p) {
-            const char c = scan.lower[p];
+            const char c = scan.lower.view()[p];
             if (c == ' ' || c == ',' || c == '.' || c == ':') boundaries.push_back(p);
         }
         ASSERT_EQ(Positions(scan.boundaries), boundaries) << text;
@@ -152,7 +152,7 @@ TEST(TextScan, AgreesWithThePlainDefinitionsOnGeneratedTexts) {
         for (std::size_t p = 0; p < scan.size; ++p) {
             const char original = text[scan.Original(p)];
             if (static_cast<unsigned char>(original) < 0x80) {
-                ASSERT_EQ(scan.lower[p], kit::LowerCase(std::string(1, original))[0]) << text;
+                ASSERT_EQ(scan.lower.view()[p], kit::LowerCase(std::string(1, original))[0]) << text;
             }
         }
     }
