@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "article_maker.h"
-#include "literal_rewriter.h"
+#include "support/literal_rewriter.h"
 #include "rewrite/engine.h"
 
 namespace {

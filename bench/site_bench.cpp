@@ -9,7 +9,7 @@
 #include "article_maker.h"
 #include "site/build.h"
 #include "site/folder_listing.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

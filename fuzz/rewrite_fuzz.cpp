@@ -6,7 +6,7 @@
 
 #include "fuzz_input.h"
 #include "kit/file_kit.h"
-#include "literal_rewriter.h"
+#include "support/literal_rewriter.h"
 #include "rewrite/engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

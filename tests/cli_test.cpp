@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/commands.h"
-#include "temp_dir.h"
+#include "cli/commands.h"
+#include "support/temp_dir.h"
 
 namespace quorvane {
 namespace {

@@ -14,7 +14,7 @@
 #include "kit/file_kit.h"
 #include "site/build.h"
 #include "site/folder_listing.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace quorvane {
 namespace {

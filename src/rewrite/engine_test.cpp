@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "kit/unicode.h"
-#include "literal_rewriter.h"
+#include "support/literal_rewriter.h"
 
 namespace quorvane::rewrite {
 namespace {

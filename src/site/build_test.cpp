@@ -6,7 +6,7 @@
 
 #include "kit/file_kit.h"
 #include "site/folder_listing.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace quorvane::site {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace quorvane::site {
 namespace {

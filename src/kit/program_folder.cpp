@@ -1,4 +1,4 @@
-#include "app/program_folder.h"
+#include "kit/program_folder.h"
 
 #include <cstdlib>
 #include <system_error>

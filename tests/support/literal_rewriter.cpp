@@ -1,4 +1,4 @@
-#include "literal_rewriter.h"
+#include "support/literal_rewriter.h"
 
 #include "kit/text_kit.h"
 #include "kit/unicode.h"

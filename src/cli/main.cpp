@@ -7,8 +7,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/commands.h"
-#include "app/program_folder.h"
+#include "cli/commands.h"
+#include "kit/program_folder.h"
 
 int main(int argc, char** argv) {
     const int status = quorvane::app::RunCommandLine(argc, argv, std::cin, std::cout, std::cerr);

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "app/main_window.h"
-#include "app/program_folder.h"
+#include "ui/main_window.h"
+#include "kit/program_folder.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "rewrite/quick_rewriter_window.h"
+#include "ui/quick_rewriter_window.h"
 
 #include <QDir>
 #include <QGroupBox>

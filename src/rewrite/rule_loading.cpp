@@ -1,4 +1,4 @@
-#include "app/rewriter_loader.h"
+#include "rewrite/rule_loading.h"
 
 #include "rewrite/engine.h"
 

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +19,8 @@
 
 #include "kit/file_kit.h"
 #include "kit/tool_kit.h"
-#include "rewrite/quick_rewriter_window.h"
+#include "kit/version.h"
+#include "ui/quick_rewriter_window.h"
 #include "rewrite/engine.h"
 #include "site/demo.h"
 #include "ui/article_panel.h"
@@ -223,8 +224,8 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
 MainWindow::~MainWindow() { build_watcher_.waitForFinished(); }
 
 void MainWindow::Form_Load() {
-    setWindowTitle(QString("%1 %2 ").arg(kProductName, kVersion));
-    lblAppName->setText(kProductName);
+    setWindowTitle(QString("%1 %2 ").arg(kit::kProductName, kit::kVersion));
+    lblAppName->setText(kit::kProductName);
     frMenu[1]->setVisible(false);
     frMenu[2]->setVisible(false);
     lblMenu_Click(0);

@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "cli/commands.h"
 
 #include <CLI/CLI.hpp>
 
@@ -9,9 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/command_build.h"
-#include "app/command_text.h"
-#include "app/program_folder.h"
+#include "cli/command_build.h"
+#include "cli/command_text.h"
+#include "kit/program_folder.h"
+#include "kit/version.h"
 
 namespace quorvane::app {
 namespace {
@@ -88,7 +89,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
         return kExitRefused;
     }
     if (version) {
-        out << "Quorvane " << QUORVANE_VERSION << "\n";
+        out << "Quorvane " << kit::kVersion << "\n";
         return kExitDone;
     }
     if (help) {

@@ -1,12 +1,12 @@
-#include "app/command_text.h"
+#include "cli/command_text.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <iterator>
 
-#include "app/commands.h"
-#include "app/rewriter_loader.h"
+#include "cli/commands.h"
+#include "rewrite/rule_loading.h"
 #include "kit/file_kit.h"
 #include "kit/spin.h"
 #include "kit/spintax_check.h"

@@ -33,9 +33,6 @@ class StepTab;
 
 namespace quorvane::app {
 
-inline constexpr const char* kProductName = "Quorvane";
-inline constexpr const char* kVersion = "1.0.18";
-
 class MainWindow : public QWidget {
     Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "app/command_build.h"
+#include "cli/command_build.h"
 
 #include <CLI/CLI.hpp>
 
@@ -6,8 +6,8 @@
 #include <iostream>
 #include <memory>
 
-#include "app/commands.h"
-#include "app/rewriter_loader.h"
+#include "cli/commands.h"
+#include "rewrite/rule_loading.h"
 #include "site/demo.h"
 #include "site/folder_listing.h"
 

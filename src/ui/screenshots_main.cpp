@@ -6,9 +6,9 @@
 #include <QDir>
 #include <functional>
 
-#include "app/main_window.h"
-#include "app/program_folder.h"
-#include "rewrite/quick_rewriter_window.h"
+#include "ui/main_window.h"
+#include "kit/program_folder.h"
+#include "ui/quick_rewriter_window.h"
 #include "ui/messages.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_options.h"
+#include "cli/command_options.h"
 #include "site/build.h"
 
 namespace CLI {

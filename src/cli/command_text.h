@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/command_options.h"
+#include "cli/command_options.h"
 
 namespace CLI {
 class App;

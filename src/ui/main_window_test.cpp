@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,8 +17,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "rewrite/quick_rewriter_window.h"
-#include "temp_dir.h"
+#include "ui/quick_rewriter_window.h"
+#include "support/temp_dir.h"
 #include "ui/article_panel.h"
 #include "ui/messages.h"
 #include "ui/settings_panel.h"
