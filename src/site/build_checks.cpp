@@ -27,7 +27,10 @@ bool Within(const fs::path& base, const fs::path& path) {
 // "" when the link at `link` resolves inside `base`, otherwise the refusal.
 std::string CheckLink(const fs::path& link, const fs::path& base) {
     std::error_code ec;
-    const fs::path target = fs::weakly_canonical(link, ec);
+    // Resolved from the link's own text: a link whose target is missing
+    // still says where a write through it would go.
+    fs::path target = fs::read_symlink(link, ec);
+    if (!ec) target = fs::weakly_canonical(link.parent_path() / target, ec);
     if (ec) {
         return "'" + link.string() + "' is a symbolic link that cannot be followed (" + ec.message() +
                "); the build writes only inside '" + base.string() + "'";
