@@ -1,5 +1,6 @@
 // End-to-end tests of the commands, run in-process with swappable streams.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <set>
 #include <sstream>
 
+#include "cli/command_build.h"
+#include "cli/command_text.h"
 #include "cli/commands.h"
+#include "kit/unicode.h"
 #include "support/temp_dir.h"
 
 namespace quorvane {
@@ -24,12 +28,15 @@ struct Outcome {
     std::string err;
 };
 
-Outcome Command(std::vector<std::string> args, const std::string& input = "") {
+Outcome Command(std::vector<std::string> args, const std::string& input = "",
+                std::streambuf* in_buffer = nullptr, std::streambuf* out_buffer = nullptr) {
     args.insert(args.begin(), "quorvane");
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
-    std::istringstream in(input);
+    std::istringstream text_in(input);
+    std::istream in(in_buffer != nullptr ? in_buffer : text_in.rdbuf());
     std::ostringstream out, err;
+    if (out_buffer != nullptr) out.std::ostream::rdbuf(out_buffer);
     const int status = app::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
     return {status, out.str(), err.str()};
 }
@@ -105,6 +112,95 @@ TEST(Cli, Rewrite) {
                             "0 Replacements on 3 words.\n");
 }
 
+TEST(Cli, EachCommandHasItsOwnHelp) {
+    const struct {
+        std::vector<std::string> args;
+        const char* usage;
+        const char* first_line;
+    } cases[] = {
+        {{"build", "--help"}, app::kBuildUsage, "Usage: quorvane build [options]\n"},
+        {{"build", "-h"}, app::kBuildUsage, "Usage: quorvane build [options]\n"},
+        {{"demo", "--help"}, app::kDemoUsage, "Usage: quorvane demo [options]\n"},
+        {{"rewrite", "--help"}, app::kRewriteUsage, "Usage: quorvane rewrite [options] FILE\n"},
+        {{"spin", "--help"}, app::kSpinUsage, "Usage: quorvane spin [options] FILE\n"},
+        {{"--home", "/x", "spin", "-h"}, app::kSpinUsage, "Usage: quorvane spin [options] FILE\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Command(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[0];
+        EXPECT_EQ(run.out, c.usage) << c.args[0];
+        EXPECT_EQ(run.out.rfind(c.first_line, 0), 0u) << c.args[0];
+        EXPECT_EQ(run.err, "") << c.args[0];
+    }
+    // Without --help the required parts are still required.
+    const Outcome missing = Command({"spin"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "quorvane: FILE is required\nRun 'quorvane --help' for usage.\n");
+}
+
+TEST(Cli, HomeAndSeedMustBeUsable) {
+    TempDir dir;
+    const std::string file = dir.Write("s.txt", "{a|b}").string();
+    const std::string whole = "quorvane: --seed must be a whole number from 0 to 18446744073709551615, not '";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--home", "", "spin", file}, 2, "quorvane: --home needs a folder, not an empty text\n"},
+        {{"--home", ""}, 2, "quorvane: --home needs a folder, not an empty text\n"},
+        {{"--seed", "-1", "spin", file}, 2, whole + "-1'\n"},
+        {{"--seed", "1.5", "spin", file}, 2, whole + "1.5'\n"},
+        {{"--seed", "+1", "spin", file}, 2, whole + "+1'\n"},
+        {{"--seed", " 1", "spin", file}, 2, whole + " 1'\n"},
+        {{"--seed", "0x10", "spin", file}, 2, whole + "0x10'\n"},
+        {{"--seed", "", "spin", file}, 2, whole + "'\n"},
+        {{"--seed", "18446744073709551616", "spin", file}, 2, whole + "18446744073709551616'\n"},
+        {{"--seed", "99999999999999999999999", "spin", file}, 2, whole + "99999999999999999999999'\n"},
+        {{"--seed", "abc"}, 2, whole + "abc'\n"},
+        {{"--seed", "18446744073709551615", "spin", file}, 0, ""},
+        {{"--seed", "0", "spin", file}, 0, ""},
+        {{"--seed", "007", "spin", file}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Command(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[1];
+        EXPECT_EQ(run.err, c.err) << c.args[1];
+    }
+}
+
+// A stream buffer whose reads fail as reading a folder does.
+struct FailingInput : std::streambuf {
+    int_type underflow() override { throw std::system_error(EISDIR, std::generic_category()); }
+};
+
+// A stream buffer that accepts nothing.
+struct FailingOutput : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(Cli, ReadAndWriteFailuresAreReported) {
+    TempDir dir;
+    const std::string file = dir.Write("s.txt", "{a|b} c").string();
+    const std::string rules = dir.Write("rules.txt", "{c|d}\n").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"spin", "-"}, {"spin", "--check", "-"}, {"rewrite", "--rules", rules, "-"}}) {
+        FailingInput input;
+        const Outcome run = Command(args, "", &input);
+        EXPECT_EQ(run.status, 2) << args[1];
+        EXPECT_EQ(run.out, "") << args[1];
+        EXPECT_EQ(run.err.substr(0, 52), "quorvane: cannot read standard input: Is a directory") << args[1];
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"spin", file}, {"spin", "--check", file}, {"rewrite", "--rules", rules, file}}) {
+        FailingOutput output;
+        const Outcome run = Command(args, "", nullptr, &output);
+        EXPECT_EQ(run.status, 1) << args[1];
+        EXPECT_NE(run.err.find("quorvane: cannot write the output: the output stream failed\n"), std::string::npos)
+            << args[1] << run.err;
+    }
+}
+
 // Every href and src of a page, in order.
 std::vector<std::string> Links(const std::string& page) {
     static const std::regex link(R"re((?:href|src)="([^"]*)")re");
@@ -115,7 +211,9 @@ std::vector<std::string> Links(const std::string& page) {
     return links;
 }
 
-std::string PercentDecode(const std::string& href) {
+// The file an href names: "&amp;" decoded, then the percent escapes.
+std::string PercentDecode(std::string href) {
+    for (std::size_t at = 0; (at = href.find("&amp;", at)) != std::string::npos; ++at) href.replace(at, 5, "&");
     std::string out;
     for (std::size_t i = 0; i < href.size(); ++i) {
         if (href[i] == '%' && i + 2 < href.size() + 0 && i + 2 <= href.size() - 1) {
@@ -208,7 +306,7 @@ TEST_F(HomeTest, BuildCommandWithSettingsAndJson) {
     EXPECT_NE(index.find("<title>My Site - Head</title>"), std::string::npos);
     EXPECT_NE(index.find("(c) me"), std::string::npos);
     EXPECT_TRUE(fs::exists(Site() / "50%-off-#1?.html"));
-    EXPECT_NE(ReadAll(Site() / "two.html").find("href=\"50%25-off-%231%3F.html\""), std::string::npos);
+    EXPECT_NE(ReadAll(Site() / "two.html").find("href=\"./50%25-off-%231%3F.html\""), std::string::npos);
 }
 
 TEST_F(HomeTest, CommandErrorsTable) {
@@ -224,6 +322,23 @@ TEST_F(HomeTest, CommandErrorsTable) {
         args.insert(args.end(), extra.begin(), extra.end());
         return Command(args);
     };
+    // The build with slot k given as `name` (0 --main, 1 to 4 --featured).
+    auto slot = [&](int k, const std::string& name, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = select;
+        args[3 + 2 * k] = name;
+        args.insert(args.begin(), {"build", "--home", home_.string()});
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Command(args);
+    };
+    // One byte that is not UTF-8, after a line that is.
+    const auto latin1 = dir_.Write("latin1.toml", "# Caf\xC3\xA9 settings\nsite_name = \"Caf\xE9\"\n");
+    const std::string pipe = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(dir_ / "arts" / "folder.txt");
+    const fs::path rules_home = dir_ / "rules home";
+    fs::copy(home_, rules_home, fs::copy_options::recursive);
+    fs::remove(rules_home / "rwdb.txt");
+    ASSERT_EQ(::mkfifo((rules_home / "rwdb.txt").c_str(), 0600), 0);
     const struct {
         const char* name;
         Outcome run;
@@ -243,13 +358,55 @@ TEST_F(HomeTest, CommandErrorsTable) {
          Command({"build", "--home", home_.string(), "--articles", arts, "--main", "a.txt", "--featured",
                   "a.txt", "--featured", "a.txt", "--featured", "a.txt"}),
          2, "quorvane: --featured must be given exactly four times, not 3\n"},
+        {"settings not UTF-8", build({"--config", latin1.string()}), 2,
+         "quorvane: settings file '" + latin1.string() +
+             "' is not valid UTF-8 (line 2, column 17): a settings file is TOML, which is always UTF-8\n"},
+        {"settings a pipe", build({"--config", pipe}), 2,
+         "quorvane: cannot read settings file '" + pipe + "': is a pipe (FIFO), not a regular file\n"},
+        {"settings a device", build({"--config", "/dev/zero"}), 2,
+         "quorvane: cannot read settings file '/dev/zero': is a device, not a regular file\n"},
+        {"settings a folder", build({"--config", arts}), 2,
+         "quorvane: cannot read settings file '" + arts + "': is a folder, not a file\n"},
+        {"background a device", build({"--set", "background=/dev/zero"}), 2,
+         "Error: Cannot use the background image '/dev/zero': is a device, not a regular file\n"},
+        {"background a pipe", build({"--set", "background=" + pipe}), 2,
+         "Error: Cannot use the background image '" + pipe + "': is a pipe (FIFO), not a regular file\n"},
+        {"main article a pipe", slot(0, pipe), 2,
+         "Error: Cannot use the article '" + pipe + "': it is a pipe (FIFO), not a regular file\n"},
+        {"featured article a device", slot(3, "/dev/zero"), 2,
+         "Error: Cannot use the article '/dev/zero': it is a device, not a regular file\n"},
+        {"featured article a folder", slot(4, (dir_ / "arts" / "folder.txt").string()), 2,
+         "Error: Cannot use the article '" + (dir_ / "arts" / "folder.txt").string() +
+             "': it is a folder, not a file\n"},
+        {"empty main", slot(0, ""), 2, "Missing Info: You need to select more articles for your site.\n"},
+        {"empty featured", slot(2, ""), 2, "Missing Info: You need to select more articles for your site.\n"},
+        {"rules a pipe", Command({"build", "--home", rules_home.string(), "--articles", arts, "--main", "a.txt",
+                                  "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt",
+                                  "--featured", "a.txt", "--set", "rewrite_articles=true"}),
+         2, "quorvane: cannot read the rule file '" + (rules_home / "rwdb.txt").string() +
+                "': it is a pipe (FIFO), not a regular file\n"},
+        {"json refusal", build({"--config", unknown.string(), "--json"}), 2,
+         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"settings file '" + unknown.string() +
+             "': unknown setting 'site_nam'\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
+             "\"seconds\":0.000000}\n"},
+        {"json refusal of a bad command line",
+         Command({"build", "--home", home_.string(), "--json", "--articles", arts}), 2,
+         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"--main is required\\nRun 'quorvane "
+         "--help' for usage.\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],\"seconds\":"
+         "0.000000}\n"},
+        {"json refusal of an empty slot", slot(1, "", {"--json"}), 2,
+         "{\"status\":\"refused\",\"title\":\"Missing Info\",\"message\":\"You need to select more "
+         "articles for your site.\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
+         "\"seconds\":0.000000}\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.run.status, c.status) << c.name;
         const bool on_err = c.stream.rfind("quorvane:", 0) == 0;
         EXPECT_EQ(on_err ? c.run.err : c.run.out, c.stream) << c.name;
+        EXPECT_EQ(on_err ? c.run.out : c.run.err, "") << c.name;
     }
     EXPECT_FALSE(fs::exists(home_ / "output"));
+    EXPECT_FALSE(fs::exists(rules_home / "output"));
 }
 
 TEST_F(HomeTest, NoImagesMeansNoBackground) {
@@ -257,6 +414,72 @@ TEST_F(HomeTest, NoImagesMeansNoBackground) {
     const Outcome run = Command({"demo", "--home", home_.string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "Done: Done! You can now create your site.\nError: Please select a background.\n");
+}
+
+TEST_F(HomeTest, MessagesSayOnlyWhatHappened) {
+    dir_.Write("arts/a.txt", "A.");
+    const std::string arts = (dir_ / "arts").string();
+    const std::string gone = (dir_ / "gone" / "main.txt").string();
+    // The main article vanished: every page but the index page is written.
+    const Outcome run = Command({"build", "--home", home_.string(), "--articles", arts, "--main", gone,
+                                 "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt",
+                                 "--featured", "a.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Incomplete: The site is incomplete: its index page (index.html) was not written.\n\n"
+                       "These steps failed:\n- write page '" + (Site() / "index.html").string() +
+                           "': cannot read article '" + gone + "': No such file or directory\n");
+    EXPECT_TRUE(fs::exists(Site() / "a.html"));
+    EXPECT_FALSE(fs::exists(Site() / "index.html"));
+
+    // Without its articles the demo says so once, and builds nothing.
+    fs::remove_all(Site());
+    fs::remove_all(home_ / "apparticles");
+    const Outcome none = Command({"demo", "--home", home_.string()});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "quorvane: the demo needs its five articles in '" + (home_ / "apparticles").string() +
+                            "', which cannot be read: No such file or directory; nothing was built\n");
+    dir_.Write("home/apparticles/depression explained.txt", "One.");
+    dir_.Write("home/apparticles/signs and symptoms.txt", "Two.");
+    const Outcome two = Command({"demo", "--home", home_.string(), "--json"});
+    EXPECT_EQ(two.status, 2);
+    EXPECT_EQ(two.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"the demo needs its five "
+                       "articles in '" + (home_ / "apparticles").string() +
+                           "', which holds 2 of them; nothing was built\",\"site\":\"\",\"pages\":[],"
+                           "\"failures\":[],\"warnings\":[],\"seconds\":0.000000}\n");
+    EXPECT_FALSE(fs::exists(Site()));
+}
+
+TEST_F(HomeTest, AnEmptySlotLeavesTheOldSiteAsItWas) {
+    ASSERT_EQ(Command({"demo", "--home", home_.string(), "--seed", "2"}).status, 0);
+    const std::string index = ReadAll(Site() / "index.html");
+    const fs::path arts = home_ / "apparticles";
+    for (int k = 0; k < 5; ++k) {
+        std::vector<std::string> args = {"build", "--home", home_.string(), "--articles", arts.string(), "--main",
+                                         "helping a friend.txt"};
+        for (int f = 1; f < 5; ++f) args.insert(args.end(), {"--featured", "exercise and mood.txt"});
+        args[6 + (k == 0 ? 0 : 2 * k)] = "";
+        const Outcome run = Command(args);
+        EXPECT_EQ(run.status, 2) << k;
+        EXPECT_EQ(run.out, "Missing Info: You need to select more articles for your site.\n") << k;
+        EXPECT_EQ(ReadAll(Site() / "index.html"), index) << k;
+    }
+}
+
+TEST_F(HomeTest, JsonNamesThatAreNotUtf8Stay) {
+    for (const char* n : {"one", "two", "three", "four"}) dir_.Write(std::string("arts/") + n + ".txt", "Text.");
+    dir_.Write("arts/caf\xE9.txt", "Latin-1 name.");
+    const Outcome run = Command({"build", "--home", home_.string(), "--articles", (dir_ / "arts").string(),
+                                 "--main", "one.txt", "--featured", "two.txt", "--featured", "three.txt",
+                                 "--featured", "four.txt", "--featured", "one.txt", "--json", "--seed", "1"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(kit::IsValidUtf8(run.out));
+    EXPECT_NE(run.out.find("{\"file\":\"caf\\\\xe9.html\",\"article\":\"" + (dir_ / "arts").string() +
+                           "/caf\\\\xe9.txt\"}"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(fs::exists(Site() / "caf\xE9.html"));
+    EXPECT_EQ(app::JsonString("a\"b\\c\n\x01\xC3\xA9\xFF\xC3"), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\\\\xff\\\\xc3\"");
 }
 
 TEST_F(HomeTest, SeededRewrittenBuildsRepeat) {

@@ -2,15 +2,18 @@
 // it exits with 0, 1 or 2, never changes an article, writes nothing outside
 // its site folder and leaves no partial page.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 
+#include "cli/command_build.h"
 #include "kit/file_kit.h"
 #include "site/build.h"
 #include "site/folder_listing.h"
@@ -46,8 +49,9 @@ Exit Program(const std::string& args, const std::string& prefix = "") {
     const char* env = std::getenv("QUORVANE_TEST_BIN");
     const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
     TempDir out;
-    const std::string command = prefix + " '" + bin + "' " + args + " > '" + (out / "out").string() +
-                                "' 2> '" + (out / "err").string() + "'";
+    // The redirections come first, so that one in `args` wins.
+    const std::string command = prefix + " '" + bin + "' > '" + (out / "out").string() + "' 2> '" +
+                                (out / "err").string() + "' " + args;
     const int raw = std::system(("sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
     return {status, ReadAll(out / "out") + ReadAll(out / "err")};
@@ -254,6 +258,181 @@ TEST_F(HardeningTest, AnArticleRemovedAfterListingIsReported) {
     }
     EXPECT_TRUE(reported);
     EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "mixed-breaks.html"));
+}
+
+TEST_F(HardeningTest, RestArticlesThatAreNoLongerFilesAreListedFailures) {
+    site::BuildRequest request;
+    request.program_folder = home_;
+    request.article_folder = arts_;
+    std::string error;
+    ASSERT_TRUE(site::ListFiles(arts_, ".txt", &request.article_files, &error));
+    for (int k = 0; k < 5; ++k) {
+        const std::string name = "good " + std::to_string(k) + ".txt";
+        request.lblSelected[k] = {(arts_ / name).string(), name};
+    }
+    request.background = (home_ / "appimages" / "Image288.jpg").string();
+    // Replaced after the listing: a pipe no one writes to, an endless device,
+    // and a file too large to read (sparse: its size is all it has).
+    fs::remove(arts_ / "cr only.txt");
+    ASSERT_EQ(::mkfifo((arts_ / "cr only.txt").c_str(), 0600), 0);
+    fs::remove(arts_ / "mixed breaks.txt");
+    fs::create_symlink("/dev/zero", arts_ / "mixed breaks.txt");
+    ASSERT_EQ(::truncate((arts_ / "empty.txt").c_str(), static_cast<off_t>(kit::kMaxFileBytes) + 1), 0);
+    kit::Random random(1);
+    site::BuildObserver observer;
+    const site::BuildReport report = site::BuildSite(request, random, nullptr, observer);
+    EXPECT_EQ(report.status, site::BuildStatus::kFailedSteps);
+    std::vector<std::string> reasons;
+    for (const auto& f : report.failures) {
+        if (f.reason.find("256 MB") != std::string::npos || f.reason.find("regular file") != std::string::npos) {
+            reasons.push_back(f.reason);
+        }
+    }
+    EXPECT_EQ(reasons, (std::vector<std::string>{
+                           "cannot read article '" + (arts_ / "cr only.txt").string() +
+                               "': is a pipe (FIFO), not a regular file",
+                           "cannot read article '" + (arts_ / "empty.txt").string() +
+                               "': is larger than 256 MB, the largest file read",
+                           "cannot read article '" + (arts_ / "mixed breaks.txt").string() +
+                               "': is a device, not a regular file"}));
+    EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "binary.html"));
+    EXPECT_FALSE(fs::exists(home_ / "output" / "template1" / "cr-only.html"));
+}
+
+TEST_F(HardeningTest, AnArticleTooLargeForMemoryIsAListedFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    {
+        // 200 MB of line breaks: each becomes "<br><br>" and a line feed.
+        std::ofstream lines(arts_ / "breaks.txt", std::ios::binary);
+        const std::string block(1 << 20, '\n');
+        for (int i = 0; i < 200; ++i) lines << block;
+    }
+    const auto articles = Snapshot(arts_);
+    const auto home = Snapshot(home_);
+    const Exit run = Program(BuildArgs(), "ulimit -v 1000000;");
+    CheckInvariants(run, articles, home);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("\"reason\":\"cannot make the page of '" + (arts_ / "breaks.txt").string() +
+                           "': there is not enough memory to make the page\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(fs::exists(home_ / "output" / "template1" / "breaks.html"));
+    EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "mixed-breaks.html"));
+#endif
+}
+
+TEST_F(HardeningTest, LinksThatLeadOutOfTheOutputFolderAreRefused) {
+    TempDir outside;
+    const fs::path real_output = fs::canonical(home_) / "output";
+    const fs::path site = home_ / "output" / "template1";
+    const struct {
+        const char* name;
+        std::function<fs::path()> make;  // makes the link, returns its path
+        std::string target;              // where it leads; "" for "output" itself
+    } cases[] = {
+        {"output",
+         [&] {
+             fs::create_directory_symlink(outside.path(), home_ / "output");
+             return home_ / "output";
+         },
+         outside.path().string()},
+        {"site folder",
+         [&] {
+             fs::create_directories(home_ / "output");
+             fs::create_directory_symlink(outside.path(), site);
+             return site;
+         },
+         fs::canonical(outside.path()).string()},
+        {"a folder inside",
+         [&] {
+             fs::create_directories(site);
+             fs::create_directory_symlink(outside.path(), site / "assets");
+             return site / "assets";
+         },
+         fs::canonical(outside.path()).string()},
+        {"a page inside, relative",
+         [&] {
+             fs::create_directories(site / "sub");
+             fs::create_symlink("../../../../../" + outside.path().filename().string() + "/old.html",
+                                site / "sub" / "page.html");
+             return site / "sub" / "page.html";
+         },
+         fs::weakly_canonical(outside / "old.html").string()},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(home_ / "output");
+        outside.Write("old.html", "<p>not the site's</p>");
+        const auto outside_before = Snapshot(outside.path());
+        const fs::path link = c.make();
+        const Exit run = Program(BuildArgs());
+        EXPECT_EQ(run.status, 2) << c.name << run.out;
+        const std::string problem =
+            c.target == outside.path().string() && c.name == std::string("output")
+                ? "'" + link.string() + "' is a symbolic link (to '" + c.target +
+                      "'); the build writes only into a real folder there"
+                : "'" + link.string() + "' is a symbolic link that leads outside '" + real_output.string() +
+                      "' (to '" + c.target + "'); the build writes only inside it";
+        EXPECT_EQ(run.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":" +
+                               app::JsonString("Cannot build the site: " + problem) +
+                               ",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],\"seconds\":0.000000}\n")
+            << c.name;
+        EXPECT_EQ(Snapshot(outside.path()), outside_before) << c.name;
+    }
+    // A link that stays inside the output folder is the user's own.
+    fs::remove_all(home_ / "output");
+    fs::create_directories(home_ / "output" / "shared");
+    fs::create_directories(site);
+    fs::create_directory_symlink(home_ / "output" / "shared", site / "shared");
+    const Exit inside = Program(BuildArgs());
+    EXPECT_EQ(inside.status, 1) << inside.out;  // the 256-byte page name, as always
+    EXPECT_TRUE(fs::exists(site / "index.html"));
+}
+
+TEST_F(HardeningTest, StreamsThatFailAreReported) {
+    const fs::path text = dir_ / "spin.txt";
+    {
+        std::ofstream big(text, std::ios::binary);
+        for (int i = 0; i < 100000; ++i) big << "{one|two} words and more words\n";
+    }
+    const fs::path rules = dir_.Write("rules.txt", "{zzz|yyy}\n");
+    const struct {
+        const char* name;
+        std::string args;
+        int status;
+        std::string out;  // the whole output: standard output, then standard error
+    } cases[] = {
+        {"spin to a full disk", "spin " + Quote(text) + " >/dev/full", 1,
+         "quorvane: cannot write the output: No space left on device\n"},
+        {"check to a full disk", "spin --check " + Quote(text) + " >/dev/full", 1,
+         "quorvane: cannot write the output: No space left on device\n"},
+        {"rewrite to a full disk", "rewrite --rules " + Quote(rules) + " " + Quote(text) + " >/dev/full", 1,
+         "0 Replacements on 500000 words.\nquorvane: cannot write the output: No space left on device\n"},
+        {"build report to a full disk", BuildArgs() + " >/dev/full", 1,
+         "quorvane: cannot write the output: No space left on device\n"},
+        {"a folder as standard input", "spin - < " + Quote(dir_.path()), 2,
+         "quorvane: cannot read standard input: Is a directory\n"},
+        {"closed standard input", "rewrite --rules " + Quote(rules) + " - <&-", 2,
+         "quorvane: cannot read standard input: Bad file descriptor\n"},
+        {"no command and no display", "--home " + Quote(home_), 2,
+         "quorvane: no command given, and there is no display to open the main window on "
+         "(DISPLAY and WAYLAND_DISPLAY are not set).\nRun 'quorvane --help' for the commands.\n"},
+    };
+    for (const auto& c : cases) {
+        const Exit run = Program(c.args, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+    // A reader that goes away: the rest of the output cannot be written.
+    const char* env = std::getenv("QUORVANE_TEST_BIN");
+    const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
+    const std::string pipeline = "{ '" + bin + "' spin " + Quote(text) + " 2>" + Quote(dir_ / "err") +
+                                 "; echo $? >" + Quote(dir_ / "status") + "; } | head -c 1 >/dev/null";
+    const fs::path script = dir_.Write("pipeline.sh", pipeline + "\n");
+    ASSERT_EQ(std::system(("sh " + Quote(script)).c_str()), 0);
+    EXPECT_EQ(ReadAll(dir_ / "status"), "1\n");
+    EXPECT_EQ(ReadAll(dir_ / "err"), "quorvane: cannot write the output: Broken pipe\n");
 }
 
 TEST_F(HardeningTest, RewriteCommandOnBadRuleFilesAndLongText) {

@@ -4,6 +4,8 @@
 
 #include <iostream>
 #include <iterator>
+#include <new>
+#include <system_error>
 
 #include "cli/commands.h"
 #include "rewrite/rule_loading.h"
@@ -14,7 +16,32 @@
 
 namespace quorvane::app {
 
+const char* const kSpinUsage =
+    "Usage: quorvane spin [options] FILE\n"
+    "\n"
+    "Prints one variant of the spintax text in FILE (\"-\" reads standard input).\n"
+    "\n"
+    "Options:\n"
+    "  --check           report the first unbalanced brace or the number of variants\n"
+    "  --seed N          seed of the random choices\n"
+    "  --home DIR        the program folder\n"
+    "  -h, --help        this text\n";
+
+const char* const kRewriteUsage =
+    "Usage: quorvane rewrite [options] FILE\n"
+    "\n"
+    "Rewrites the article in FILE (\"-\" reads standard input) with the synonym rules\n"
+    "and prints one spun variant; the report line goes to standard error.\n"
+    "\n"
+    "Options:\n"
+    "  --rules FILE      the rule file (default <home>/rwdb.txt)\n"
+    "  --spintax         print the spintax instead of one spun variant\n"
+    "  --seed N          seed of the random choices\n"
+    "  --home DIR        the program folder\n"
+    "  -h, --help        this text\n";
+
 void AddSpinOptions(CLI::App* command, SpinOptions* options) {
+    command->set_help_flag("-h,--help", "this text");
     command->add_option("FILE", options->file, "the spintax text (\"-\" reads standard input)")
         ->required();
     command->add_flag("--check", options->check,
@@ -22,17 +49,60 @@ void AddSpinOptions(CLI::App* command, SpinOptions* options) {
 }
 
 void AddRewriteOptions(CLI::App* command, RewriteOptions* options) {
+    command->set_help_flag("-h,--help", "this text");
     command->add_option("FILE", options->file, "the article (\"-\" reads standard input)")
         ->required();
     command->add_option("--rules", options->rules, "the rule file (default <home>/rwdb.txt)");
     command->add_flag("--spintax", options->spintax, "print the spintax instead of one variant");
 }
 
+namespace {
+
+// Reads all of `in` into `bytes`, at most kit::kMaxFileBytes.
+bool ReadStream(std::istream& in, std::string* bytes, std::string* error) {
+    const std::ios::iostate mask = in.exceptions();
+    in.exceptions(std::ios::badbit);
+    try {
+        char buffer[65536];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            const auto got = static_cast<std::size_t>(in.gcount());
+            if (bytes->size() + got > kit::kMaxFileBytes) {
+                *error = "it holds more than 256 MB, the largest text read";
+                in.exceptions(mask);
+                return false;
+            }
+            bytes->append(buffer, got);
+        }
+    } catch (const std::ios_base::failure&) {
+        *error = "the stream failed";
+    } catch (const std::system_error& e) {
+        *error = e.code().message();
+    } catch (const std::bad_alloc&) {
+        *error = "there is not enough memory to hold it";
+    }
+    in.clear(in.rdstate() & ~std::ios::badbit);
+    in.exceptions(mask);
+    return error->empty();
+}
+
+}  // namespace
+
 bool ReadInputText(const std::string& file, std::istream& in, std::string* text,
                    std::string* error) {
+    text->clear();
     if (file == "-") {
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        *text = kit::DecodeText(bytes);
+        std::string bytes;
+        std::string reason;
+        if (!ReadStream(in, &bytes, &reason)) {
+            *error = "cannot read standard input: " + reason;
+            return false;
+        }
+        try {
+            *text = kit::DecodeText(bytes);
+        } catch (const std::bad_alloc&) {
+            *error = "cannot read standard input: there is not enough memory to hold it";
+            return false;
+        }
         return true;
     }
     std::string reason;
@@ -71,14 +141,19 @@ namespace quorvane::app {
 
 int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::istream& in,
                std::ostream& out, std::ostream& err) {
+    const std::filesystem::path rules_path =
+        options.rules.empty() ? common.program_folder / "rwdb.txt" : std::filesystem::path(options.rules);
+    // A rule file that is a pipe, a device or a folder would block or never end.
+    if (const std::string problem = kit::NotARegularFile(rules_path); !problem.empty()) {
+        err << "quorvane: cannot read the rule file '" << rules_path.string() << "': it " << problem << "\n";
+        return kExitRefused;
+    }
     std::string text;
     std::string error;
     if (!ReadInputText(options.file, in, &text, &error)) {
         err << "quorvane: " << error << "\n";
         return kExitRefused;
     }
-    const std::filesystem::path rules_path =
-        options.rules.empty() ? common.program_folder / "rwdb.txt" : std::filesystem::path(options.rules);
     std::string note;
     const rewrite::RuleBase rules = LoadRules(rules_path, &note);
     if (!note.empty()) err << "quorvane: " << note << "\n";

@@ -23,6 +23,10 @@ struct RewriteOptions {
     bool spintax = false;
 };
 
+// The usage texts of the two commands.
+extern const char* const kSpinUsage;
+extern const char* const kRewriteUsage;
+
 void AddSpinOptions(CLI::App* command, SpinOptions* options);
 void AddRewriteOptions(CLI::App* command, RewriteOptions* options);
 
@@ -31,7 +35,11 @@ int RunSpin(const CommonOptions& common, const SpinOptions& options, std::istrea
 int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::istream& in,
                std::ostream& out, std::ostream& err);
 
-// Reads FILE, or standard input for "-", decoded as every text file is.
+// Reads FILE, or standard input for "-", decoded as every text file is. A
+// read error, a file that is not a regular file, more than 256 MB, or memory
+// that runs out is a failure with the reason in `error`, never an empty text.
+// A stream `in` that fails reports the reason by throwing std::system_error
+// from its buffer (as InputFromDescriptor does).
 bool ReadInputText(const std::string& file, std::istream& in, std::string* text,
                    std::string* error);
 

@@ -2,14 +2,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "cli/command_build.h"
+#include "cli/command_stream.h"
 #include "cli/command_text.h"
 #include "kit/program_folder.h"
 #include "kit/version.h"
@@ -43,6 +47,26 @@ constexpr const char* kUsage =
     "\n"
     "Run 'quorvane COMMAND --help' for the options of one command.\n";
 
+// The value of --seed: a whole number from 0 to 2^64 - 1, digits only.
+bool ParseSeed(const std::string& text, std::uint64_t* seed) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *seed);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Whether the arguments ask a build or demo for its JSON report, found
+// without the parser (for a command line the parser refuses).
+bool AsksForJson(int argc, const char* const* argv) {
+    bool build = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "build" || arg == "demo") build = true;
+        if (arg == "--") break;
+        if (build && arg == "--json") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out,
@@ -55,10 +79,11 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     bool help = false;
     bool version = false;
     CommonOptions common;
+    std::string seed;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
     app.add_option("--home", common.home);
-    app.add_option("--seed", common.seed);
+    app.add_option("--seed", seed);
 
     BuildOptions build;
     CLI::App* build_cmd = app.add_subcommand("build", "build a site without a window");
@@ -76,32 +101,49 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        out << kUsage;
-        return kExitDone;
+        // "quorvane COMMAND --help" shows the usage of that command.
+        if (build_cmd->parsed()) out << kBuildUsage;
+        else if (demo_cmd->parsed()) out << kDemoUsage;
+        else if (rewrite_cmd->parsed()) out << kRewriteUsage;
+        else if (spin_cmd->parsed()) out << kSpinUsage;
+        else out << kUsage;
+        return FlushOutput(out).empty() ? kExitDone : kExitFailedSteps;
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) {
-            std::ostringstream text;
-            app.exit(e, text, text);
-            out << text.str();
+        const std::string message = std::string(e.what()) + "\nRun 'quorvane --help' for usage.";
+        return RefuseBuild(message, AsksForJson(argc, argv), out, err);
+    }
+    const bool json = (build_cmd->parsed() && build.json) || (demo_cmd->parsed() && demo.json);
+    const int status = [&] {
+        if (version) {
+            out << "Quorvane " << kit::kVersion << "\n";
             return kExitDone;
         }
-        err << "quorvane: " << e.what() << "\nRun 'quorvane --help' for usage.\n";
-        return kExitRefused;
+        if (help) return (out << kUsage, kExitDone);
+        if (app.count("--home") > 0 && common.home.empty()) {
+            return RefuseBuild("--home needs a folder, not an empty text", json, out, err);
+        }
+        if (app.count("--seed") > 0) {
+            std::uint64_t value = 0;
+            if (!ParseSeed(seed, &value)) {
+                return RefuseBuild("--seed must be a whole number from 0 to 18446744073709551615, not '" +
+                                       seed + "'",
+                                   json, out, err);
+            }
+            common.seed = value;
+        }
+        common.program_folder = ProgramFolder(common.home);
+        if (build_cmd->parsed()) return RunBuild(common, build, out, err);
+        if (demo_cmd->parsed()) return RunDemo(common, demo, out, err);
+        if (rewrite_cmd->parsed()) return RunRewrite(common, rewrite, in, out, err);
+        if (spin_cmd->parsed()) return RunSpin(common, spin, in, out, err);
+        return -1;
+    }();
+    if (status < 0) return status;
+    if (const std::string problem = FlushOutput(out); !problem.empty()) {
+        err << "quorvane: cannot write the output: " << problem << "\n";
+        if (status == kExitDone) return kExitFailedSteps;
     }
-    if (version) {
-        out << "Quorvane " << kit::kVersion << "\n";
-        return kExitDone;
-    }
-    if (help) {
-        out << kUsage;
-        return kExitDone;
-    }
-    common.program_folder = ProgramFolder(common.home);
-    if (build_cmd->parsed()) return RunBuild(common, build, out, err);
-    if (demo_cmd->parsed()) return RunDemo(common, demo, out, err);
-    if (rewrite_cmd->parsed()) return RunRewrite(common, rewrite, in, out, err);
-    if (spin_cmd->parsed()) return RunSpin(common, spin, in, out, err);
-    return -1;
+    return status;
 }
 
 }  // namespace quorvane::app

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "kit/unicode.h"
 
@@ -63,6 +64,19 @@ std::string DecodeCp1252(std::string_view bytes) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+constexpr const char* kTooLarge = "is larger than 256 MB, the largest file read";
+constexpr const char* kNoMemory = "there is not enough memory to hold it";
+
+// "" for a regular file, otherwise what it is instead.
+std::string FileTypeProblem(mode_t mode) {
+    if (S_ISREG(mode)) return "";
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a pipe (FIFO), not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+    return "is not a regular file";
+}
+
 // Read once: changing the umask to read it is not safe while other threads
 // create files.
 mode_t ProcessUmask() {
@@ -102,49 +116,64 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
+std::string NotARegularFile(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "";
+    return FileTypeProblem(st.st_mode);
+}
+
 bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::string* error) {
     bytes->clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a pipe that no one writes to returns at once, and
+    // the type check below refuses it before any read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *error = ErrnoText(errno);
         return false;
     }
+    auto fail = [&](std::string reason) {
+        *error = std::move(reason);
+        ::close(fd);
+        bytes->clear();
+        bytes->shrink_to_fit();
+        return false;
+    };
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        *error = ErrnoText(errno);
-        ::close(fd);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        *error = "is a folder, not a file";
-        ::close(fd);
-        return false;
-    }
-    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes->reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            *error = ErrnoText(errno);
-            ::close(fd);
-            bytes->clear();
-            return false;
+    if (::fstat(fd, &st) != 0) return fail(ErrnoText(errno));
+    if (std::string problem = FileTypeProblem(st.st_mode); !problem.empty()) return fail(problem);
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) return fail(kTooLarge);
+    try {
+        bytes->reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR || errno == EAGAIN) continue;
+                return fail(ErrnoText(errno));
+            }
+            if (got == 0) break;
+            // A file that grows while it is read is held to the same limit.
+            if (bytes->size() + static_cast<std::size_t>(got) > kMaxFileBytes) return fail(kTooLarge);
+            bytes->append(buffer, static_cast<std::size_t>(got));
         }
-        if (got == 0) break;
-        bytes->append(buffer, static_cast<std::size_t>(got));
+    } catch (const std::bad_alloc&) {
+        return fail(kNoMemory);
     }
     ::close(fd);
     return true;
 }
 
 bool LoadTextFile(const std::filesystem::path& path, std::string* text, std::string* error) {
+    text->clear();
     std::string bytes;
-    if (!ReadFileBytes(path, &bytes, error)) {
+    if (!ReadFileBytes(path, &bytes, error)) return false;
+    try {
+        *text = DecodeText(bytes);
+    } catch (const std::bad_alloc&) {
         text->clear();
+        *error = kNoMemory;
         return false;
     }
-    *text = DecodeText(bytes);
     return true;
 }
 
@@ -152,9 +181,14 @@ bool LoadLinesFile(const std::filesystem::path& path, std::vector<std::string>* 
                    std::string* error) {
     std::string text;
     if (!LoadTextFile(path, &text, error)) return false;
-    std::vector<std::string> more = SplitLines(text);
-    lines->insert(lines->end(), std::make_move_iterator(more.begin()),
-                  std::make_move_iterator(more.end()));
+    try {
+        std::vector<std::string> more = SplitLines(text);
+        lines->insert(lines->end(), std::make_move_iterator(more.begin()),
+                      std::make_move_iterator(more.end()));
+    } catch (const std::bad_alloc&) {
+        *error = kNoMemory;
+        return false;
+    }
     return true;
 }
 

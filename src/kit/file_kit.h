@@ -7,6 +7,7 @@
 // a byte-order mark. Saving writes a temporary file beside the target and
 // renames it over the target, so a failed save never destroys the old file.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,11 +22,25 @@ std::string DecodeText(std::string_view bytes);
 // without a line break counts, an empty text has no line.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// Reads the whole file at `path` into `bytes`. On failure returns false and
-// sets `error` to the reason ("No such file or directory", "is a folder").
+// The largest file the program reads whole: 256 MB.
+inline constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
+
+// Why the file at `path` cannot be read whole as a regular file: "" when it
+// is one (or does not exist: opening it then gives the reason), otherwise
+// "is a folder, not a file", "is a pipe (FIFO), not a regular file", "is a
+// device, not a regular file", ... Never opens the file, so it never blocks.
+std::string NotARegularFile(const std::filesystem::path& path);
+
+// Reads the whole file at `path` into `bytes`. Only regular files of at most
+// kMaxFileBytes are read: a pipe, a device or a folder is refused without
+// blocking, a larger file before any byte is read. On failure returns false
+// and sets `error` to the reason ("No such file or directory", "is a folder,
+// not a file", "is larger than 256 MB, the largest file read", "there is not
+// enough memory to hold it").
 bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::string* error);
 
-// Reads and decodes the whole text file at `path` into `text`.
+// Reads and decodes the whole text file at `path` into `text`; memory that
+// runs out while decoding is a failure with the reason, never an exception.
 bool LoadTextFile(const std::filesystem::path& path, std::string* text, std::string* error);
 
 // Appends the lines of the text file at `path` to `lines`.

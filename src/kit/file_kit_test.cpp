@@ -73,6 +73,43 @@ TEST(FileKitLoad, ReportsWhyItFailed) {
     }
 }
 
+TEST(FileKitLoad, OnlyRegularFilesOfAtMost256MegabytesAreRead) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder.txt");
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    // A sparse file: its size is checked before any byte is read.
+    const auto big = dir.Write("big.txt", "");
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kMaxFileBytes) + 1), 0);
+    const auto edge = dir.Write("edge.txt", "");
+    ASSERT_EQ(::truncate(edge.c_str(), 1 << 20), 0);
+    const struct {
+        std::filesystem::path path;
+        std::string reason;  // "" when it is read
+    } cases[] = {
+        {dir / "folder.txt", "is a folder, not a file"},
+        {dir / "pipe.txt", "is a pipe (FIFO), not a regular file"},
+        {"/dev/zero", "is a device, not a regular file"},
+        {"/dev/null", "is a device, not a regular file"},
+        {big, "is larger than 256 MB, the largest file read"},
+        {edge, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NotARegularFile(c.path),
+                  c.reason.rfind("is larger", 0) == 0 ? "" : c.reason)
+            << c.path;
+        std::string bytes = "old";
+        std::string error;
+        EXPECT_EQ(ReadFileBytes(c.path, &bytes, &error), c.reason.empty()) << c.path;
+        EXPECT_EQ(error, c.reason) << c.path;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(bytes, "") << c.path;
+        }
+        std::string text;
+        EXPECT_EQ(LoadTextFile(c.path, &text, &error), c.reason.empty()) << c.path;
+    }
+    EXPECT_EQ(NotARegularFile(dir / "missing.txt"), "");
+}
+
 TEST(FileKitLoad, LinesAppendToWhatTheListHolds) {
     TempDir dir;
     const auto file = dir.Write("r.txt", "\xEF\xBB\xBF{a|b}\r\n{c|d}");

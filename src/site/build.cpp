@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "kit/file_kit.h"
+#include "site/build_checks.h"
+#include "site/closing_message.h"
 #include "site/copy_tree.h"
 #include "site/derive.h"
 #include "site/folder_listing.h"
@@ -45,15 +47,6 @@ void DeleteOldPages(const fs::path& site, BuildReport* report) {
     }
 }
 
-std::string ClosingMessage(const BuildReport& report) {
-    if (report.failures.empty()) return kDoneText;
-    std::string text = std::string(kDoneText) + "\n\nThese steps failed:";
-    for (const BuildFailure& f : report.failures) {
-        text += "\n- " + f.step + " '" + f.path + "': " + f.reason;
-    }
-    return text;
-}
-
 }  // namespace
 
 fs::path SiteFolder(const fs::path& program_folder, const std::string& variation) {
@@ -65,9 +58,7 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     const auto started = std::chrono::steady_clock::now();
     const SiteSettings& settings = request.settings;
 
-    for (const Slot& slot : request.lblSelected) {
-        if (slot.path.empty()) return Refused(kMissingInfoTitle, kMissingInfoText);
-    }
+    if (std::optional<BuildReport> refused = CheckBuildRequest(request)) return *refused;
     const std::string& variation = settings.cboVariation;
     if (variation.find('/') != std::string::npos || variation.find('\0') != std::string::npos) {
         return Refused("Error", "The template variation '" + variation +
@@ -113,9 +104,7 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     if (!fs::is_directory(site, ec)) {
         report.failures.push_back({"create site folder", site.string(),
                                    ec ? ec.message() : "it is not a folder"});
-        report.status = BuildStatus::kFailedSteps;
-        report.title = kDoneTitle;
-        report.message = ClosingMessage(report);
+        SetClosingMessage(&report);
         return report;
     }
 
@@ -148,27 +137,25 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
 
     ArticleCache articles;
     SitePages pages(settings, templates, site, slot_paths[0], articles, random, rewriter);
-    pages.lstNotFeatured2 = report.lstNotFeatured2;
+    pages.SetRestList(report.lstNotFeatured2);
     const std::size_t total = 5 + report.lstNotFeatured2.size();
     std::size_t done = 0;
-    auto write = [&](bool index_page) {
-        const auto written = index_page ? pages.BuildIndexPage() : pages.BuildArticlePage();
-        if (written) report.pages.push_back({*written, pages.currentArticlePath});
+    auto write = [&](const PageInput& input, bool index_page) {
+        const auto written = index_page ? pages.BuildIndexPage(input) : pages.BuildArticlePage(input);
+        if (written) report.pages.push_back({*written, input.currentArticlePath});
         observer.Progress(++done, total);
     };
 
+    PageInput input;
     for (int k = 0; k < 5; ++k) {
-        pages.currentArticlePath = slot_paths[k];
-        pages.linkedArticlePath1 = slot_paths[kLinkedSlots[k][0]];
-        pages.linkedArticlePath2 = slot_paths[kLinkedSlots[k][1]];
-        pages.linkedArticlePath3 = slot_paths[kLinkedSlots[k][2]];
-        pages.linkedArticlePath4 = slot_paths[kLinkedSlots[k][3]];
-        write(k == 0);
+        input.currentArticlePath = slot_paths[k];
+        for (int box = 0; box < 4; ++box) input.linkedArticlePaths[box] = slot_paths[kLinkedSlots[k][box]];
+        write(input, k == 0);
     }
     // Every rest page links the boxes of the last featured page.
     for (const std::string& path : report.lstNotFeatured2) {
-        pages.currentArticlePath = path;
-        write(false);
+        input.currentArticlePath = path;
+        write(input, false);
     }
 
     for (const PageProblem& p : pages.problems()) {
@@ -185,9 +172,7 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         report.failures.push_back({"copy background", bg.string(), error});
     }
 
-    report.status = report.failures.empty() ? BuildStatus::kDone : BuildStatus::kFailedSteps;
-    report.title = kDoneTitle;
-    report.message = ClosingMessage(report);
+    SetClosingMessage(&report);
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return report;

@@ -133,7 +133,7 @@ TEST_F(BuildTest, FiveArticlesGiveIndexAndFourPages) {
     EXPECT_EQ(ReadAll(Site() / "assets" / "images" / "bg.jpg"), "picture bytes");
     // Featured page 3 links items 4, 0, 1, 2; the main article's box goes to the index.
     EXPECT_EQ(ReadAll(Site() / "f3.html"),
-              "ARTICLE plain [f4.html index.html f1.html f2.html] Line of f3.txt<br><br>\nBody.");
+              "ARTICLE plain [./f4.html ./index.html ./f1.html ./f2.html] Line of f3.txt<br><br>\nBody.");
     std::vector<std::string> order;
     for (const PageWritten& p : report.pages) order.push_back(p.file);
     EXPECT_EQ(order, (std::vector<std::string>{"index.html", "f1.html", "f2.html", "f3.html", "f4.html"}));
@@ -142,7 +142,7 @@ TEST_F(BuildTest, FiveArticlesGiveIndexAndFourPages) {
 TEST_F(BuildTest, VideoIdChoosesTheVideoTemplates) {
     request_.settings.txtVideoUrl = " ";
     ASSERT_EQ(Build().status, BuildStatus::kDone);
-    EXPECT_EQ(ReadAll(Site() / "index.html"), "INDEX video   M f1.html");
+    EXPECT_EQ(ReadAll(Site() / "index.html"), "INDEX video   M ./f1.html");
 }
 
 TEST_F(BuildTest, RestPagesLinkTheBoxesOfTheLastFeaturedPage) {
@@ -153,8 +153,8 @@ TEST_F(BuildTest, RestPagesLinkTheBoxesOfTheLastFeaturedPage) {
     EXPECT_EQ(report.lstNotFeatured, (std::vector<std::string>{"rest a.txt", "Rest_B.TXT"}));
     const std::string page = ReadAll(Site() / "rest-a.html");
     EXPECT_EQ(page.substr(0, page.find(']') + 1),
-              "ARTICLE plain [index.html f1.html f2.html f3.html]");
-    EXPECT_NE(page.find("<a href=\"Rest-B.html\">Line of Rest_B.TXT</a>"), std::string::npos);
+              "ARTICLE plain [./index.html ./f1.html ./f2.html ./f3.html]");
+    EXPECT_NE(page.find("<a href=\"./Rest-B.html\">Line of Rest_B.TXT</a>"), std::string::npos);
     EXPECT_TRUE(fs::exists(Site() / "Rest-B.html"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(BuildTest, RestArticlesAreRecognisedByName) {
     request_.lblSelected[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
     const BuildReport report = Build();
     EXPECT_TRUE(report.lstNotFeatured.empty());
-    EXPECT_EQ(ReadAll(Site() / "f1.html").substr(0, 40), "ARTICLE plain [f2.html f3.html f4.html i");
+    EXPECT_EQ(ReadAll(Site() / "f1.html").substr(0, 48), "ARTICLE plain [./f2.html ./f3.html ./f4.html ./i");
 }
 
 TEST_F(BuildTest, ProblemsAreReportedAndTheRestIsWritten) {

@@ -56,15 +56,20 @@ std::string ArticleSummaryFromPath(std::string_view path) {
 }
 
 std::string HrefFromPageFileName(std::string_view name) {
-    std::string href;
-    href.reserve(name.size());
-    for (const char c : name) {
-        switch (c) {
-            case '%': href += "%25"; break;
-            case '#': href += "%23"; break;
-            case '?': href += "%3F"; break;
-            case '"': href += "%22"; break;
-            default: href.push_back(c);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string href = "./";
+    href.reserve(name.size() + 2);
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '&') {
+            href += "&amp;";
+        } else if (c < 0x20 || c == 0x7F || c == ' ' || c == '%' || c == '#' || c == '?' ||
+                   c == '"' || c == '<' || c == '>' || c == '\\') {
+            href.push_back('%');
+            href.push_back(kHex[c >> 4]);
+            href.push_back(kHex[c & 0xF]);
+        } else {
+            href.push_back(ch);
         }
     }
     return href;

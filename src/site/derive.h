@@ -28,8 +28,12 @@ std::string ArticleSummaryFromText(std::string_view text);
 // The summary of the article file at `path`; "" when it cannot be read.
 std::string ArticleSummaryFromPath(std::string_view path);
 
-// A page file name as it goes into an href: "%", "#", "?" and the quotation
-// mark are percent-encoded so that the link reaches the file; nothing else.
+// A page file name as it goes into a double-quoted href: a relative path that
+// a browser resolves to that file in the same folder. It starts with "./", so
+// that a ":" in the name can never start a scheme ("javascript:"); "%", "#",
+// "?", the quotation mark, "<", ">", "\", the space and every control
+// character are percent-encoded; "&" is written "&amp;". Everything else,
+// other bytes included, passes unchanged.
 std::string HrefFromPageFileName(std::string_view name);
 
 }  // namespace quorvane::site

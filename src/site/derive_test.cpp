@@ -59,10 +59,28 @@ TEST(Derive, SummaryTable) {
     EXPECT_EQ(ArticleSummaryFromPath((dir / "missing.txt").string()), "");
 }
 
-TEST(Derive, HrefEncodesOnlyWhatBreaksALink) {
-    EXPECT_EQ(HrefFromPageFileName("50%-off-#1-why?-\"now\".html"),
-              "50%25-off-%231-why%3F-%22now%22.html");
-    EXPECT_EQ(HrefFromPageFileName("o'neil's-caf\xC3\xA9 & co.html"), "o'neil's-caf\xC3\xA9 & co.html");
+TEST(Derive, HrefIsARelativePathToThePageFile) {
+    const struct {
+        const char* article;
+        const char* page;
+        const char* href;
+    } cases[] = {
+        {"Depression: Signs.txt", "Depression:-Signs.html", "./Depression:-Signs.html"},
+        {"javascript:alert(1).txt", "javascript:alert(1).html", "./javascript:alert(1).html"},
+        {"50% off #1 why? \"now\".txt", "50%-off-#1-why?-\"now\".html",
+         "./50%25-off-%231-why%3F-%22now%22.html"},
+        {"a&amp;b & c.txt", "a&amp;b-&-c.html", "./a&amp;amp;b-&amp;-c.html"},
+        {"tab\there.txt", "tab\there.html", "./tab%09here.html"},
+        {"x<y>z.txt", "x<y>z.html", "./x%3Cy%3Ez.html"},
+        {"back\\slash\x7F\x01.txt", "back\\slash\x7F\x01.html", "./back%5Cslash%7F%01.html"},
+        {"o'neil's caf\xC3\xA9.txt", "o'neil's-caf\xC3\xA9.html", "./o'neil's-caf\xC3\xA9.html"},
+        {"index.txt", "index.html", "./index.html"},
+    };
+    for (const auto& c : cases) {
+        const std::string page = PageFileNameFromPath(std::string("/arts/") + c.article);
+        EXPECT_EQ(page, c.page) << c.article;  // the file name itself stays as it is
+        EXPECT_EQ(HrefFromPageFileName(page), c.href) << c.article;
+    }
 }
 
 }  // namespace

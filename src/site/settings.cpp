@@ -3,9 +3,11 @@
 #include <toml++/toml.h>
 
 #include <array>
+#include <optional>
 #include <sstream>
 
 #include "kit/file_kit.h"
+#include "kit/unicode.h"
 
 namespace quorvane::site {
 namespace {
@@ -42,6 +44,27 @@ const TextKey* FindTextKey(std::string_view key) {
     return nullptr;
 }
 
+// "line L, column C" (from 1, in characters) of the first byte that is not
+// valid UTF-8, or nullopt when the text is valid.
+std::optional<std::string> FirstInvalidUtf8(std::string_view text) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        const kit::CodePoint cp = kit::DecodeUtf8At(text, at);
+        if (cp.value >= kit::kRawByteBase) {
+            return "line " + std::to_string(line) + ", column " + std::to_string(column);
+        }
+        at += cp.length;
+        if (cp.value == U'\n' || (cp.value == U'\r' && (at >= text.size() || text[at] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if (cp.value != U'\r') {
+            ++column;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool ApplySetting(SiteSettings* settings, std::string_view key, std::string_view value,
@@ -76,8 +99,14 @@ bool LoadSettingsFile(const std::filesystem::path& path, SiteSettings* settings,
                       std::string* error) {
     std::string text;
     std::string reason;
-    if (!kit::LoadTextFile(path, &text, &reason)) {
+    if (!kit::ReadFileBytes(path, &text, &reason)) {
         *error = "cannot read settings file '" + path.string() + "': " + reason;
+        return false;
+    }
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    if (const std::optional<std::string> where = FirstInvalidUtf8(text)) {
+        *error = "settings file '" + path.string() + "' is not valid UTF-8 (" + *where +
+                 "): a settings file is TOML, which is always UTF-8";
         return false;
     }
     toml::table table;

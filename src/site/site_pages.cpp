@@ -1,6 +1,7 @@
 #include "site/site_pages.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kit/file_kit.h"
 #include "kit/text_kit.h"
@@ -32,6 +33,18 @@ constexpr Pair kEmphasis[] = {
     {"not necessary", "<u>not necessary</u>"},
     {"i love", "<u>i love</u>"},
 };
+
+// Rows of the tag table (from 1) that the page builders fill.
+constexpr int kRowSummary1 = 10;  // to 13
+constexpr int kRowArticleTitle = 14;
+constexpr int kRowArticleContent = 15;
+constexpr int kRowTitle1 = 16;  // to 19
+constexpr int kRowLink1 = 20;   // to 23
+constexpr int kRowReadMore = 24;
+constexpr int kRowArticlesHeadline = 25;
+constexpr int kRowOptIn = 26;
+
+constexpr const char* kNoMemory = "there is not enough memory to make the page";
 
 constexpr Pair kQuotes[] = {
     {"'", "&#39;"},
@@ -89,22 +102,18 @@ SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
       rewriter_(rewriter) {
     // Rows 1 to 9 depend on the settings alone and run first on every page, so
     // they are applied to the templates once.
-    std::array<std::string, 26> values;
-    values[0] = settings.txtSiteName;
-    values[1] = settings.txtSiteHeadline;
-    values[2] = settings.txtSiteDescription;
-    values[3] = settings.txtAdTitle;
-    values[4] = settings.txtAdDescription;
-    values[5] = settings.txtButtonText;
-    values[6] = settings.txtButtonUrl;
-    values[7] = settings.txtVideoUrl;
-    values[8] = settings.txtFooter;
+    const std::array<std::string, 26> values = {
+        settings.txtSiteName,      settings.txtSiteHeadline, settings.txtSiteDescription,
+        settings.txtAdTitle,       settings.txtAdDescription, settings.txtButtonText,
+        settings.txtButtonUrl,     settings.txtVideoUrl,     settings.txtFooter};
     index_after_settings_ = SubstituteTags(templates.txtIndexTemplate, values, 1, 9);
     article_after_settings_ = SubstituteTags(templates.txtInnerPageTemplate, values, 1, 9);
 }
 
-std::array<std::string, 4> SitePages::Linked() const {
-    return {linkedArticlePath1, linkedArticlePath2, linkedArticlePath3, linkedArticlePath4};
+void SitePages::SetRestList(std::vector<std::string> lstNotFeatured2,
+                            std::optional<std::size_t> cursor) {
+    lstNotFeatured2_ = std::move(lstNotFeatured2);
+    lstNotFeatured2Cursor_ = cursor;
 }
 
 void SitePages::NoteUnreadable(const std::string& step, const std::string& path,
@@ -115,43 +124,63 @@ void SitePages::NoteUnreadable(const std::string& step, const std::string& path,
 }
 
 std::string SitePages::LinkToArticle(const std::string& path) const {
-    if (path == main_article_path_) return "index.html";
-    return HrefFromPageFileName(PageFileNameFromPath(path));
+    return HrefFromPageFileName(path == main_article_path_ ? "index.html" : PageFileNameFromPath(path));
 }
 
-std::optional<std::string> SitePages::BuildIndexPage() { return BuildPage(true); }
+std::optional<std::string> SitePages::BuildIndexPage(const PageInput& page) {
+    return BuildPage(page, true);
+}
 
-std::optional<std::string> SitePages::BuildArticlePage() { return BuildPage(false); }
+std::optional<std::string> SitePages::BuildArticlePage(const PageInput& page) {
+    return BuildPage(page, false);
+}
 
-std::optional<std::string> SitePages::BuildPage(bool index_page) {
-    const std::array<std::string, 4> linked = Linked();
-    const std::string page_name = index_page ? "index.html" : PageFileNameFromPath(currentArticlePath);
+std::optional<std::string> SitePages::BuildPage(const PageInput& input, bool index_page) {
+    std::string page_name;
+    try {
+        page_name = index_page ? "index.html" : PageFileNameFromPath(input.currentArticlePath);
+        return WritePage(input, index_page, page_name);
+    } catch (const std::bad_alloc&) {
+        // The article is given up; the build goes on with the next page.
+        problems_.push_back({"page", (site_folder_ / page_name).string(),
+                             "cannot make the page of '" + input.currentArticlePath + "': " + kNoMemory});
+        return std::nullopt;
+    }
+}
 
+std::optional<std::string> SitePages::WritePage(const PageInput& input, bool index_page,
+                                                const std::string& page_name) {
+    const std::string& article = input.currentArticlePath;
+    const std::array<std::string, 4>& linked = input.linkedArticlePaths;
     std::string text;
     std::string reason;
-    if (!articles_.TakeText(currentArticlePath, &text, &reason)) {
+    if (!articles_.TakeText(article, &text, &reason)) {
         problems_.push_back({"page", (site_folder_ / page_name).string(),
-                             "cannot read article '" + currentArticlePath + "': " + reason});
-        noted_.push_back(currentArticlePath);
+                             "cannot read article '" + article + "': " + reason});
+        noted_.push_back(article);
         return std::nullopt;
     }
 
     std::array<std::string, 26> values;
+    auto set = [&values](int row, std::string value) { values[row - 1] = std::move(value); };
     for (int k = 0; k < 4; ++k) {
         const ArticleCache::Info& info = articles_.Get(linked[k]);
         if (!info.readable) NoteUnreadable("summary", linked[k], info.error);
-        values[9 + k] = info.summary;
+        set(kRowSummary1 + k, info.summary);
     }
-    values[13] = ArticleTitleFromPath(currentArticlePath);
-    values[14] = FormatArticleBody(LineBreaksToHtml(text), !index_page, currentArticlePath);
-    for (int k = 0; k < 4; ++k) values[15 + k] = ArticleTitleFromPath(linked[k]);
-    for (int k = 0; k < 4; ++k) values[19 + k] = LinkToArticle(linked[k]);
-    values[23] = settings_.txtReadMore;
-    values[24] = settings_.txtRelatedArticles;
-    values[25] = OptInBlock(settings_.optinCode);
+    set(kRowArticleTitle, ArticleTitleFromPath(article));
+    set(kRowArticleContent, FormatArticleBody(LineBreaksToHtml(text), !index_page, article));
+    text.clear();
+    text.shrink_to_fit();
+    for (int k = 0; k < 4; ++k) set(kRowTitle1 + k, ArticleTitleFromPath(linked[k]));
+    for (int k = 0; k < 4; ++k) set(kRowLink1 + k, LinkToArticle(linked[k]));
+    set(kRowReadMore, settings_.txtReadMore);
+    set(kRowArticlesHeadline, settings_.txtRelatedArticles);
+    set(kRowOptIn, OptInBlock(settings_.optinCode));
 
+    // Row 26, the opt-in block, is substituted on the index page only.
     std::string page = SubstituteTags(index_page ? index_after_settings_ : article_after_settings_,
-                                      values, 10, index_page ? 26 : 25);
+                                      values, kRowSummary1, index_page ? kRowOptIn : kRowArticlesHeadline);
     const std::filesystem::path target = site_folder_ / page_name;
     if (!kit::SaveTextFile(target, page, &reason)) {
         problems_.push_back({"page", target.string(), "cannot write the page: " + reason});
@@ -166,17 +195,17 @@ std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
     if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
         body = rewriter_->RewriteAndSpin(body, random_);
     }
-    if (!addRelatedLinks || lstNotFeatured2.empty()) return body;
+    if (!addRelatedLinks || lstNotFeatured2_.empty()) return body;
 
     body += "<h3>" + settings_.txtMoreArticles + "</h3>";
     const std::uint32_t attempts = 3 + random_.RandomNumber(3);
     for (std::uint32_t n = 0; n < attempts; ++n) {
-        if (!lstNotFeatured2Cursor || *lstNotFeatured2Cursor + 1 >= lstNotFeatured2.size()) {
-            lstNotFeatured2Cursor = 0;
+        if (!lstNotFeatured2Cursor_ || *lstNotFeatured2Cursor_ + 1 >= lstNotFeatured2_.size()) {
+            lstNotFeatured2Cursor_ = 0;
         } else {
-            ++*lstNotFeatured2Cursor;
+            ++*lstNotFeatured2Cursor_;
         }
-        const std::string& e = lstNotFeatured2[*lstNotFeatured2Cursor];
+        const std::string& e = lstNotFeatured2_[*lstNotFeatured2Cursor_];
         if (e == pageArticlePath) continue;
         const ArticleCache::Info& info = articles_.Get(e);
         if (!info.readable) {

@@ -1,8 +1,8 @@
 #pragma once
 // The pages of a site: the tag table, the index page, the article pages and
-// the formatting of article bodies, with the state the build sets before each
-// page (the article of the page, the four linked articles, the rest list and
-// its cursor).
+// the formatting of article bodies. Each page is built from its own input
+// (the article of the page and the four linked articles); the rest list and
+// its cursor are the state carried from page to page.
 
 #include <array>
 #include <filesystem>
@@ -58,6 +58,13 @@ struct PageProblem {
     std::string reason;
 };
 
+// What one page shows: its article and the four articles of its featured
+// boxes, in box order.
+struct PageInput {
+    std::string currentArticlePath;
+    std::array<std::string, 4> linkedArticlePaths;  // linkedArticlePath1 to linkedArticlePath4
+};
+
 class SitePages {
 public:
     // `main_article_path` is the article shown on the index page: a featured
@@ -66,21 +73,20 @@ public:
               std::filesystem::path site_folder, std::string main_article_path,
               ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter);
 
-    // Set by the build before each page.
-    std::string currentArticlePath;
-    std::string linkedArticlePath1;
-    std::string linkedArticlePath2;
-    std::string linkedArticlePath3;
-    std::string linkedArticlePath4;
-    // Full paths of the rest articles; its cursor is the interlinking walk.
-    std::vector<std::string> lstNotFeatured2;
-    std::optional<std::size_t> lstNotFeatured2Cursor;
+    // The rest list (full paths of the rest articles), whose cursor the
+    // interlinking walks from page to page; `cursor` is the entry the walk
+    // last stopped on (none: it starts at the first entry).
+    void SetRestList(std::vector<std::string> lstNotFeatured2,
+                     std::optional<std::size_t> cursor = std::nullopt);
+    const std::vector<std::string>& lstNotFeatured2() const { return lstNotFeatured2_; }
+    std::optional<std::size_t> lstNotFeatured2Cursor() const { return lstNotFeatured2Cursor_; }
 
-    // Fill and write "index.html" / the page of currentArticlePath. Return the
-    // page file name written, or nullopt when the page could not be written
-    // (the reason is among problems()).
-    std::optional<std::string> BuildIndexPage();
-    std::optional<std::string> BuildArticlePage();
+    // Fill and write "index.html" / the page of page.currentArticlePath.
+    // Return the page file name written, or nullopt when the page could not
+    // be written (the reason is among problems()); memory that runs out while
+    // a page is made fails that page alone.
+    std::optional<std::string> BuildIndexPage(const PageInput& page);
+    std::optional<std::string> BuildArticlePage(const PageInput& page);
 
     // The HTML of an article body whose line breaks are already converted.
     std::string FormatArticleBody(std::string body, bool addRelatedLinks,
@@ -93,8 +99,9 @@ public:
     std::string LinkToArticle(const std::string& path) const;
 
 private:
-    std::optional<std::string> BuildPage(bool index_page);
-    std::array<std::string, 4> Linked() const;
+    std::optional<std::string> BuildPage(const PageInput& input, bool index_page);
+    std::optional<std::string> WritePage(const PageInput& input, bool index_page,
+                                         const std::string& page_name);
     void NoteUnreadable(const std::string& step, const std::string& path,
                         const std::string& reason);
 
@@ -106,6 +113,8 @@ private:
     ArticleCache& articles_;
     kit::Random& random_;
     BodyRewriter* rewriter_;
+    std::vector<std::string> lstNotFeatured2_;
+    std::optional<std::size_t> lstNotFeatured2Cursor_;
     std::vector<PageProblem> problems_;
     std::vector<std::string> noted_;  // articles whose read failure is noted
 };

@@ -104,39 +104,29 @@ protected:
 TEST_F(PagesTest, IndexPageWhole) {
     kit::Random random(1);
     SitePages pages = Pages(random);
-    pages.lstNotFeatured2 = {paths_["a"]};
-    pages.currentArticlePath = paths_["main"];
-    pages.linkedArticlePath1 = paths_["f1"];
-    pages.linkedArticlePath2 = paths_["f2"];
-    pages.linkedArticlePath3 = paths_["f3"];
-    pages.linkedArticlePath4 = paths_["f4"];
-    ASSERT_EQ(pages.BuildIndexPage(), "index.html");
+    pages.SetRestList({paths_["a"]});
+    ASSERT_EQ(pages.BuildIndexPage({paths_["main"], {paths_["f1"], paths_["f2"], paths_["f3"], paths_["f4"]}}),
+              "index.html");
     EXPECT_EQ(ReadAll(dir_ / "site" / "index.html"),
               "I|Site|Title of f1\r\nFirst of f1.|Main|Title of main<br><br>\nFirst of main. Then "
-              "more.|F2|f4.html|Read More|Featured Articles|<br><center>OPT</center><br><br>");
+              "more.|F2|./f4.html|Read More|Featured Articles|<br><center>OPT</center><br><br>");
     EXPECT_TRUE(pages.problems().empty());
-    EXPECT_FALSE(pages.lstNotFeatured2Cursor.has_value());  // the index page links no rest article
+    EXPECT_FALSE(pages.lstNotFeatured2Cursor().has_value());  // the index page links no rest article
 }
 
 TEST_F(PagesTest, ArticlePageLinksBoxesAndKeepsOptInTag) {
     kit::Random random(1);
     SitePages pages = Pages(random);
-    pages.currentArticlePath = paths_["f3"];
-    pages.linkedArticlePath1 = paths_["f4"];
-    pages.linkedArticlePath2 = paths_["main"];
-    pages.linkedArticlePath3 = paths_["f1"];
-    pages.linkedArticlePath4 = paths_["f2"];
-    ASSERT_EQ(pages.BuildArticlePage(), "f3.html");
+    ASSERT_EQ(pages.BuildArticlePage({paths_["f3"], {paths_["f4"], paths_["main"], paths_["f1"], paths_["f2"]}}),
+              "f3.html");
     EXPECT_EQ(ReadAll(dir_ / "site" / "f3.html"),
-              "A|F3|Title of f3<br><br>\nFirst of f3. Then more.|f4.html|index.html|f1.html|f2.html|#OC#");
+              "A|F3|Title of f3<br><br>\nFirst of f3. Then more.|./f4.html|./index.html|./f1.html|./f2.html|#OC#");
 }
 
 TEST_F(PagesTest, RelatedLinksWalkTheRestListCyclically) {
     // Rest list A, B and a run of five attempts on a third article's page,
     // starting with nothing selected: A, B, A, B, A; the cursor ends on A.
-    kit::Random random(1);
-    SitePages pages = Pages(random);
-    pages.lstNotFeatured2 = {paths_["a"], paths_["b"]};
+    const std::vector<std::string> rest = {paths_["a"], paths_["b"]};
     std::string body;
     // Draw seeds until the run has five attempts: the walk itself is fixed.
     for (std::uint64_t seed = 0;; ++seed) {
@@ -144,16 +134,16 @@ TEST_F(PagesTest, RelatedLinksWalkTheRestListCyclically) {
         if (3 + probe.RandomNumber(3) != 5) continue;
         kit::Random draw(seed);
         SitePages run(settings_, templates_, dir_ / "site", paths_["main"], cache_, draw, nullptr);
-        run.lstNotFeatured2 = pages.lstNotFeatured2;
+        run.SetRestList(rest);
         body = run.FormatArticleBody("x", true, paths_["c"]);
-        EXPECT_EQ(run.lstNotFeatured2Cursor, 0u);
+        EXPECT_EQ(run.lstNotFeatured2Cursor(), 0u);
         break;
     }
     EXPECT_EQ(body,
               "x<h3>More Articles</h3>"
-              "<a href=\"a.html\">Title of a</a><br><a href=\"b.html\">Title of b</a><br>"
-              "<a href=\"a.html\">Title of a</a><br><a href=\"b.html\">Title of b</a><br>"
-              "<a href=\"a.html\">Title of a</a><br>");
+              "<a href=\"./a.html\">Title of a</a><br><a href=\"./b.html\">Title of b</a><br>"
+              "<a href=\"./a.html\">Title of a</a><br><a href=\"./b.html\">Title of b</a><br>"
+              "<a href=\"./a.html\">Title of a</a><br>");
 }
 
 TEST_F(PagesTest, RelatedLinksCases) {
@@ -171,8 +161,8 @@ TEST_F(PagesTest, RelatedLinksCases) {
         {"only entry is the page itself: heading only", {"c"}, std::nullopt, true, "c",
          "x<h3>More Articles</h3>", 0},
         {"three entries, cursor on the second, four attempts", {"a", "b", "c"}, 1, true, "main",
-         "x<h3>More Articles</h3><a href=\"c.html\">Title of c</a><br><a href=\"a.html\">Title of "
-         "a</a><br><a href=\"b.html\">Title of b</a><br><a href=\"c.html\">Title of c</a><br>",
+         "x<h3>More Articles</h3><a href=\"./c.html\">Title of c</a><br><a href=\"./a.html\">Title of "
+         "a</a><br><a href=\"./b.html\">Title of b</a><br><a href=\"./c.html\">Title of c</a><br>",
          2},
     };
     // A seed whose first draw gives four attempts.
@@ -181,10 +171,49 @@ TEST_F(PagesTest, RelatedLinksCases) {
     for (const auto& c : cases) {
         kit::Random random(seed);
         SitePages pages = Pages(random);
-        for (const std::string& r : c.rest) pages.lstNotFeatured2.push_back(paths_[r]);
-        pages.lstNotFeatured2Cursor = c.cursor;
+        std::vector<std::string> rest;
+        for (const std::string& r : c.rest) rest.push_back(paths_[r]);
+        pages.SetRestList(rest, c.cursor);
         EXPECT_EQ(pages.FormatArticleBody("x", c.add, paths_[c.page]), c.want) << c.name;
-        EXPECT_EQ(pages.lstNotFeatured2Cursor, c.cursor_after) << c.name;
+        EXPECT_EQ(pages.lstNotFeatured2Cursor(), c.cursor_after) << c.name;
+    }
+}
+
+TEST_F(PagesTest, LinksToArticlesWithHostileNamesReachTheirPages) {
+    auto article = [&](const std::string& name, const std::string& text) {
+        return dir_.Write("arts/" + name, text).string();
+    };
+    const std::string signs = article("Depression: Signs.txt", "Signs\r\nWatch for them.");
+    const std::string script = article("javascript:alert(1).txt", "Script\r\nNo.");
+    const std::string tab = article("tab\there.txt", "Tab\r\nT.");
+    const std::string amp = article("a&amp;b.txt", "Amp\r\nA.");
+    const std::string quotes = article("say \"hi\".txt", "Quotes\r\nSay it.");
+    const std::string angles = article("x<y>z.txt", "Angles\r\nX.");
+    templates_.txtInnerPageTemplate =
+        "<a href=\"#ARTICLELINK_1#\">#ARTICLETITLE_1#</a>|<a href=\"#ARTICLELINK_2#\">#ARTICLETITLE_2#</a>|"
+        "<a href=\"#ARTICLELINK_3#\">#ARTICLETITLE_3#</a>|<a href=\"#ARTICLELINK_4#\">#ARTICLETITLE_4#</a>|"
+        "#ARTICLE_CONTENT#";
+    std::uint64_t seed = 0;  // a seed whose first draw gives three attempts
+    while (kit::Random(seed).RandomNumber(3) != 0) ++seed;
+    kit::Random random(seed);
+    SitePages pages = Pages(random);
+    pages.SetRestList({quotes, angles});
+    ASSERT_EQ(pages.BuildArticlePage({signs, {script, tab, amp, paths_["main"]}}), "Depression:-Signs.html");
+    EXPECT_EQ(ReadAll(dir_ / "site" / "Depression:-Signs.html"),
+              "<a href=\"./javascript:alert(1).html\">Javascript:alert(1)</a>|"
+              "<a href=\"./tab%09here.html\">Tab\there</a>|"
+              "<a href=\"./a&amp;amp;b.html\">A&amp;b</a>|"
+              "<a href=\"./index.html\">Main</a>|"
+              "Signs<br><br>\nWatch for them.<h3>More Articles</h3>"
+              "<a href=\"./say-%22hi%22.html\">Quotes</a><br><a href=\"./x%3Cy%3Ez.html\">Angles</a><br>"
+              "<a href=\"./say-%22hi%22.html\">Quotes</a><br>");
+    // The pages themselves keep the names the links resolve to.
+    for (const std::string& path : {script, tab, amp, quotes, angles}) {
+        ASSERT_TRUE(pages.BuildArticlePage({path, {signs, script, tab, amp}})) << path;
+    }
+    for (const char* name : {"javascript:alert(1).html", "tab\there.html", "a&amp;b.html", "say-\"hi\".html",
+                             "x<y>z.html"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir_ / "site" / name)) << name;
     }
 }
 
@@ -192,16 +221,11 @@ TEST_F(PagesTest, UnreadableArticlesAreReportedNotLinked) {
     kit::Random random(4);
     SitePages pages = Pages(random);
     const std::string gone = (dir_ / "arts" / "gone.txt").string();
-    pages.lstNotFeatured2 = {gone};
-    pages.currentArticlePath = gone;
-    pages.linkedArticlePath1 = paths_["f1"];
-    pages.linkedArticlePath2 = paths_["f2"];
-    pages.linkedArticlePath3 = paths_["f3"];
-    pages.linkedArticlePath4 = paths_["f4"];
-    EXPECT_EQ(pages.BuildArticlePage(), std::nullopt);
+    pages.SetRestList({gone});
+    const std::array<std::string, 4> boxes = {paths_["f1"], paths_["f2"], paths_["f3"], paths_["f4"]};
+    EXPECT_EQ(pages.BuildArticlePage({gone, boxes}), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "site" / "gone.html"));
-    pages.currentArticlePath = paths_["a"];
-    ASSERT_EQ(pages.BuildArticlePage(), "a.html");
+    ASSERT_EQ(pages.BuildArticlePage({paths_["a"], boxes}), "a.html");
     EXPECT_EQ(ReadAll(dir_ / "site" / "a.html").find("gone.html"), std::string::npos);
     ASSERT_EQ(pages.problems().size(), 1u);
     EXPECT_EQ(pages.problems()[0].reason,

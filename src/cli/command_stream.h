@@ -1,0 +1,57 @@
+#pragma once
+// The standard streams of the command line, with their failures made visible:
+// a read error on standard input is an error with its reason (never the end
+// of an empty text), and a failed write is found when the output is flushed.
+
+#include <array>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace quorvane::app {
+
+// A read buffer over a file descriptor. A read that fails throws
+// std::system_error with the reason; an istream over it with badbit in its
+// exceptions() passes that error on. A descriptor that is closed fails the
+// same way ("Bad file descriptor").
+class InputFromDescriptor : public std::streambuf {
+public:
+    explicit InputFromDescriptor(int fd);
+
+protected:
+    int_type underflow() override;
+
+private:
+    int fd_;
+    bool closed_;
+    std::array<char, 65536> buffer_{};
+};
+
+// A write buffer over a file descriptor that keeps the reason of the first
+// write that failed (a full disk, a pipe whose reader is gone).
+class OutputToDescriptor : public std::streambuf {
+public:
+    explicit OutputToDescriptor(int fd);
+    ~OutputToDescriptor() override;
+    OutputToDescriptor(const OutputToDescriptor&) = delete;
+    OutputToDescriptor& operator=(const OutputToDescriptor&) = delete;
+
+    // Why a write failed; 0 when none has.
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool WriteBuffered();
+
+    int fd_;
+    int error_ = 0;
+    std::array<char, 65536> buffer_{};
+};
+
+// Flushes `out` and says why the output could not be written, "" when it was.
+std::string FlushOutput(std::ostream& out);
+
+}  // namespace quorvane::app

@@ -1,0 +1,93 @@
+#include "site/build_checks.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "kit/file_kit.h"
+
+namespace quorvane::site {
+namespace {
+
+namespace fs = std::filesystem;
+
+BuildReport Refusal(std::string title, std::string message) {
+    BuildReport report;
+    report.status = BuildStatus::kRefused;
+    report.title = std::move(title);
+    report.message = std::move(message);
+    return report;
+}
+
+bool Within(const fs::path& base, const fs::path& path) {
+    const auto [b, p] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
+    (void)p;
+    return b == base.end();
+}
+
+// "" when the link at `link` resolves inside `base`, otherwise the refusal.
+std::string CheckLink(const fs::path& link, const fs::path& base) {
+    std::error_code ec;
+    // Resolved from the link's own text: a link whose target is missing
+    // still says where a write through it would go.
+    fs::path target = fs::read_symlink(link, ec);
+    if (!ec) target = fs::weakly_canonical(link.parent_path() / target, ec);
+    if (ec) {
+        return "'" + link.string() + "' is a symbolic link that cannot be followed (" + ec.message() +
+               "); the build writes only inside '" + base.string() + "'";
+    }
+    if (Within(base, target)) return "";
+    return "'" + link.string() + "' is a symbolic link that leads outside '" + base.string() +
+           "' (to '" + target.string() + "'); the build writes only inside it";
+}
+
+}  // namespace
+
+std::string CheckOutputLinks(const fs::path& program_folder, const std::string& variation) {
+    std::error_code ec;
+    // The program folder may itself be reached through a link; what counts
+    // is the real folder "output" inside it.
+    const fs::path base = fs::weakly_canonical(fs::absolute(program_folder, ec), ec) / "output";
+    const fs::path output = program_folder / "output";
+    const fs::file_status output_status = fs::symlink_status(output, ec);
+    if (fs::is_symlink(output_status)) {
+        std::error_code target_ec;
+        const fs::path target = fs::read_symlink(output, target_ec);
+        return "'" + output.string() + "' is a symbolic link (to '" + target.string() +
+               "'); the build writes only into a real folder there";
+    }
+    if (!fs::is_directory(output_status)) return "";
+    const fs::path site = output / ("template" + variation);
+    const fs::file_status site_status = fs::symlink_status(site, ec);
+    if (fs::is_symlink(site_status)) {
+        if (std::string problem = CheckLink(site, base); !problem.empty()) return problem;
+    }
+    if (!fs::is_directory(site, ec)) return "";
+    fs::recursive_directory_iterator it(site, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_symlink(type_ec)) continue;
+        if (std::string problem = CheckLink(it->path(), base); !problem.empty()) return problem;
+    }
+    return "";
+}
+
+std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
+    for (const Slot& slot : request.lblSelected) {
+        if (slot.path.empty()) return Refusal(kMissingInfoTitle, kMissingInfoText);
+    }
+    for (const Slot& slot : request.lblSelected) {
+        if (std::string problem = kit::NotARegularFile(slot.path); !problem.empty()) {
+            return Refusal("Error", "Cannot use the article '" + slot.path + "': it " + problem);
+        }
+    }
+    const std::string& variation = request.settings.cboVariation;
+    if (variation.find('/') != std::string::npos || variation.find('\0') != std::string::npos) {
+        return std::nullopt;  // the build refuses such a variation itself
+    }
+    if (std::string problem = CheckOutputLinks(request.program_folder, variation); !problem.empty()) {
+        return Refusal("Error", "Cannot build the site: " + problem);
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvane::site

@@ -1,0 +1,29 @@
+#pragma once
+// The checks a build makes before it changes anything: every input it reads
+// must be what it claims to be, and nothing under the output folder may lead
+// the build's writes outside it.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "site/build.h"
+
+namespace quorvane::site {
+
+// The refusal of `request`, or nullopt when the build may start. Refused, in
+// this order: an empty slot ("Missing Info", as the window says it); a slot
+// whose article exists but is not a regular file (a folder, a pipe, a
+// device), which could not be read or would block the build; a site folder
+// that CheckOutputLinks refuses. Reads no article; opens no file.
+std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request);
+
+// Why the build of `variation` must not write into <program_folder>/output:
+// "" when it may. Refused: "output" itself being a symbolic link, or the site
+// folder "output/template<variation>" or anything inside it being a symbolic
+// link that leads outside <program_folder>/output (or cannot be resolved).
+// The message names the link and where it leads.
+std::string CheckOutputLinks(const std::filesystem::path& program_folder,
+                             const std::string& variation);
+
+}  // namespace quorvane::site
