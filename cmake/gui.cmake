@@ -25,3 +25,9 @@ endif()
 
 add_executable(quorvane_screenshots src/app/screenshots_main.cpp)
 target_link_libraries(quorvane_screenshots PRIVATE quorvane_gui)
+
+# A timed trace of the spintax colouring on a large text (`make bench` runs it).
+if(QUORVANE_BENCH AND NOT QUORVANE_SANITIZE)
+  add_executable(spintax_highlight_bench bench/gui/spintax_highlight_bench.cpp)
+  target_link_libraries(spintax_highlight_bench PRIVATE quorvane_gui)
+endif()
