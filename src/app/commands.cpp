@@ -42,7 +42,36 @@ constexpr const char* kUsage =
     "\n"
     "Run 'quorvane COMMAND --help' for the options of one command.\n";
 
+// The options that every command and the window program take.
+void AddCommonOptions(CLI::App* app, CommonOptions* common) {
+    app->add_option("--home", common->home);
+    app->add_option("--seed", common->seed);
+}
+
 }  // namespace
+
+int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options,
+                       std::ostream& out, std::ostream& err) {
+    CLI::App app{"Quorvane", "quorvane-gui"};
+    app.set_help_flag();
+    bool help = false;
+    app.add_flag("-h,--help", help);
+    AddCommonOptions(&app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        err << "quorvane-gui: " << e.what() << "\nUsage: quorvane-gui [--home DIR] [--seed N]\n";
+        return kExitRefused;
+    }
+    if (help) {
+        out << "Usage: quorvane-gui [--home DIR] [--seed N]\n"
+               "  --home DIR   the program folder (templates, rwdb.txt, appimages, apparticles, output)\n"
+               "  --seed N     seed of every random choice of the run\n";
+        return kExitDone;
+    }
+    options->program_folder = ProgramFolder(options->home);
+    return -1;
+}
 
 int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out,
                    std::ostream& err) {
@@ -56,8 +85,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     CommonOptions common;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
-    app.add_option("--home", common.home);
-    app.add_option("--seed", common.seed);
+    AddCommonOptions(&app, &common);
 
     BuildOptions build;
     CLI::App* build_cmd = app.add_subcommand("build", "build a site without a window");

@@ -1,5 +1,5 @@
 // Renders the windows offscreen to PNG files: each step of the main window,
-// empty and after "Load Dummy Data". Usage: quorvane_screenshots OUTPUT_DIR
+// empty and after "Load Dummy Data", at 1240 x 820 and at 1024 x 700. Usage: quorvane_screenshots OUTPUT_DIR
 
 #include <QApplication>
 #include <QDialog>
@@ -58,6 +58,13 @@ int main(int argc, char** argv) {
         window.lblMenu_Click(step);
         shoot(QString("step%1-demo.png").arg(step + 1).toUtf8().constData());
     }
+    // The smallest size the windows are made for.
+    window.resize(1024, 700);
+    for (int step = 0; step < 3; ++step) {
+        window.lblMenu_Click(step);
+        shoot(QString("step%1-demo-1024x700.png").arg(step + 1).toUtf8().constData());
+    }
+    window.resize(1240, 820);
     auto shoot_dialog = [&](const char* name) {
         messages.shoot = [&, name](QDialog* dialog) {
             const QString file = QDir(out).filePath(name);

@@ -151,7 +151,9 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     pages.lstNotFeatured2 = report.lstNotFeatured2;
     const std::size_t total = 5 + report.lstNotFeatured2.size();
     std::size_t done = 0;
+    bool stopped = false;
     auto write = [&](bool index_page) {
+        if (stopped || (stopped = observer.StopRequested())) return;
         const auto written = index_page ? pages.BuildIndexPage() : pages.BuildArticlePage();
         if (written) report.pages.push_back({*written, pages.currentArticlePath});
         observer.Progress(++done, total);
@@ -177,6 +179,14 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         } else {
             report.warnings.push_back("cannot read article '" + p.path + "': " + p.reason);
         }
+    }
+
+    if (stopped) {
+        report.failures.push_back({"stop", site.string(), "the build was stopped before it finished"});
+        report.status = BuildStatus::kFailedSteps;
+        report.title = kDoneTitle;
+        report.message = ClosingMessage(report);
+        return report;
     }
 
     const fs::path bg = site / "assets" / "images" / "bg.jpg";

@@ -135,6 +135,14 @@ void ArticlePanel::SetDir1Path(const QString& folder) {
     Dir1_Change();
 }
 
+void ArticlePanel::SetInputsEnabled(bool enabled) {
+    for (QWidget* input : {static_cast<QWidget*>(Dir1), static_cast<QWidget*>(cmdBrowse),
+                           static_cast<QWidget*>(File1)}) {
+        input->setEnabled(enabled);
+    }
+    for (QPushButton* button : cmdSelectArticle) button->setEnabled(enabled);
+}
+
 void ArticlePanel::Dir1_Change() {
     file1_path_ = dir1_path_;
     ReloadFile1();

@@ -140,7 +140,10 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QGroupBox(" Step 2: Customize Yo
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);
 
-    connect(File2, &QListWidget::currentRowChanged, this, [this](int) { File2_Click(); });
+    // The selection, not the current row: a mouse click moves the current row
+    // before it selects the item, so the current row would name a file that
+    // is not yet the one the build takes.
+    connect(File2, &QListWidget::itemSelectionChanged, this, &SettingsPanel::File2_Click);
     OnClick(Label28, [this] { Label28_Click(); });
     OnClick(Label34, [this] { Label34_Click(); });
     connect(cmdOptin, &QPushButton::clicked, this, &SettingsPanel::optinClicked);
@@ -178,6 +181,8 @@ void SettingsPanel::Write(const site::SiteSettings& s) {
     txtReadMore->setText(QString::fromStdString(s.txtReadMore));
     txtMoreArticles->setText(QString::fromStdString(s.txtMoreArticles));
     cboVariation->setCurrentText(QString::fromStdString(s.cboVariation));
+    // A filled box shows the start of its text, not the end.
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setCursorPosition(0);
 }
 
 void SettingsPanel::SetFile2Path(const QString& folder) {
@@ -198,7 +203,12 @@ void SettingsPanel::SelectFile2(int row) { File2->setCurrentRow(row); }
 
 void SettingsPanel::File2_Click() {
     const QString name = File2FileName();
-    if (name.isEmpty()) return;
+    if (name.isEmpty()) {
+        // No image selected: the build has no background, so the preview shows none.
+        Image1->setPixmap(QPixmap());
+        Image1->setText(QString());
+        return;
+    }
     QImageReader reader(QDir(file2_path_).filePath(name));
     reader.setAutoTransform(true);
     const QImage image = reader.read();
@@ -221,11 +231,14 @@ void SettingsPanel::Label28_Click() {
     File2->clear();
     std::vector<std::string> names;
     std::string error;
-    if (!site::ListFiles(file2_path_.toStdString(), ".jpg", &names, &error)) return;
+    // A folder that cannot be listed leaves the list empty.
+    if (!site::ListFiles(file2_path_.toStdString(), ".jpg", &names, &error)) names.clear();
     for (const std::string& name : names) {
         File2->addItem(QString::fromStdString(name));
         if (QString::fromStdString(name) == selected) File2->setCurrentRow(File2->count() - 1);
     }
+    // The selected image is still shown; one that is gone leaves the preview empty.
+    if (File2FileName().isEmpty()) File2_Click();
 }
 
 void SettingsPanel::Label34_Click() { ShellOpen(QUrl::fromLocalFile(file2_path_)); }
