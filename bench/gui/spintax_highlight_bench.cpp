@@ -8,7 +8,9 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ui/spintax_highlighter.h"
@@ -34,7 +36,7 @@ std::int64_t LongestGapUntilColoured(quorvane::ui::SpintaxHighlighter* highlight
     std::int64_t longest = 0;
     while (highlighter->Pending()) {
         QApplication::processEvents();
-        longest = std::max(longest, gap.nsecsElapsed());
+        longest = std::max<std::int64_t>(longest, gap.nsecsElapsed());
         gap.restart();
     }
     return longest;

@@ -325,6 +325,40 @@ TEST_F(MainWindowTest, QuickRewriterSaveWithoutAnArticleAsksWhere) {
     rewriter->close();
 }
 
+// Saving an empty spintax box over an article with text would wipe it: the
+// window refuses and says so; over an empty article it saves.
+TEST_F(MainWindowTest, QuickRewriterNeverSavesAnEmptyBoxOverAnArticle) {
+    const fs::path article = dir_.Write("a.txt", "It is a big dog.");
+    const fs::path empty = dir_.Write("e.txt", "");
+    window_->articlePanel()->FillSlot(0, QString::fromStdString(article.string()), "a.txt");
+    window_->articlePanel()->FillSlot(1, QString::fromStdString(empty.string()), "e.txt");
+    Click("Command4");
+    QWidget* rewriter = window_->quickRewriter();
+    ASSERT_NE(rewriter, nullptr);
+    auto click = [&](const char* name) { QTest::mouseClick(rewriter->findChild<QWidget*>(name), Qt::LeftButton); };
+    auto* spintax = static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtRewritten"));
+    const QString question =
+        "Warning? Warning, this will overwrite your original article (we recommend you to make backups of your "
+        "artices). Confirm?";
+
+    click("optArticles0");
+    spintax->setPlainText("{New|Fresh} text.");
+    spintax->clear();
+    click("vbtnSave");
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{question, "Not Saved: Nothing was saved: the spintax box is empty, and saving "
+                                              "it would erase the article '" +
+                                                  QString::fromStdString(article.string()) + "'."}));
+    EXPECT_EQ(quorvane::testing::ReadAll(article), "It is a big dog.");
+
+    messages_.shown.clear();
+    click("optArticles1");
+    click("vbtnSave");
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{question, "Done!: File Saved"}));
+    EXPECT_EQ(quorvane::testing::ReadAll(empty), "");
+    rewriter->close();
+}
+
 TEST_F(MainWindowTest, OptInCodeIsAcceptedCancelledAndReachesTheIndexPage) {
     QString seen;
     // The opt-in window, answered: what it showed goes to `seen`, then it is

@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "app/main_window.h"
@@ -22,6 +23,9 @@
 #include "ui/messages.h"
 #include "ui/shell.h"
 #include "ui/step_tab.h"
+
+// Failing checks print texts as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace quorvane::app {
 
