@@ -129,7 +129,7 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     // The three step panels share one place; one is shown at a time.
     auto* panels_host = new QWidget;
     auto* panels = new QGridLayout(panels_host);
-    panels->setContentsMargins(30, 0, 30, 0);
+    panels->setContentsMargins(20, 0, 20, 0);
     step1_ = new ui::ArticlePanel(panels_host);
     step2_ = new ui::SettingsPanel(panels_host);
     frMenu[0] = step1_;

@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <functional>
 
 #include "app/main_window.h"
 #include "app/program_folder.h"
+#include "rewrite/engine.h"
 #include "rewrite/quick_rewriter_window.h"
+#include "rewrite/rule_base.h"
+#include "ui/spintax_highlighter.h"
 #include "ui/messages.h"
 
 namespace {
@@ -87,6 +91,22 @@ int main(int argc, char** argv) {
         const QString file = QDir(out).filePath("quick-rewriter.png");
         rewriter->grab().save(file);
         std::printf("%s\n", file.toUtf8().constData());
+        // The spintax of the same article in the spintax box, its groups coloured.
+        auto* article = rewriter->findChild<QPlainTextEdit*>("txtArticle");
+        auto* spintax = rewriter->findChild<QPlainTextEdit*>("txtRewritten");
+        if (article != nullptr && spintax != nullptr) {
+            quorvane::rewrite::RuleBase rules;
+            std::string error;
+            rules.Load(quorvane::app::ExecutableFolder() / "rwdb.txt", &error);
+            quorvane::kit::Random random(1);
+            spintax->setPlainText(QString::fromStdString(
+                quorvane::rewrite::RewriteEngine(rules).Reescribir(article->toPlainText().toStdString(), random).spintax));
+            if (auto* colours = spintax->document()->findChild<quorvane::ui::SpintaxHighlighter*>()) colours->Finish();
+            QApplication::processEvents();
+            const QString spintax_file = QDir(out).filePath("quick-rewriter-spintax.png");
+            rewriter->grab().save(spintax_file);
+            std::printf("%s\n", spintax_file.toUtf8().constData());
+        }
         rewriter->close();
     }
     return 0;

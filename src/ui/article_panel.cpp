@@ -104,8 +104,9 @@ ArticlePanel::ArticlePanel(QWidget* parent) : QGroupBox(" Step 1: Select a Folde
           "to highlight on the main page.",
           "Comment: The rest of the articles will be also used and will be randomly interlinked.",
           "Recommended number of articles to use per site: 10 Min - 200 Max."}) {
+        // One line each: a wrapped label asks the scrolling panel for the height
+        // of its narrowest wrapping, which pushes the notes out of a 700 px window.
         auto* note = new QLabel(text, articles);
-        note->setWordWrap(true);
         notes->addWidget(note);
     }
     grid->addLayout(notes, 2, 0, 1, 2);
