@@ -233,7 +233,11 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     Timer1->start();
 }
 
-MainWindow::~MainWindow() { build_watcher_.waitForFinished(); }
+MainWindow::~MainWindow() {
+    // A build still running writes no further page; it ends before the window goes.
+    observer_->RequestStop();
+    build_watcher_.waitForFinished();
+}
 
 void MainWindow::Form_Load() {
     setWindowTitle(QString("%1 %2 ").arg(kProductName, kVersion));
