@@ -2,13 +2,14 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 4
 FUZZ_TARGETS = spin_fuzz replace_fuzz decode_fuzz derive_fuzz rewrite_fuzz page_fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo run test test-asan fuzz fuzz-smoke fuzz-build bench screenshots clean
+.PHONY: all deps configure build demo run test test-asan tsan fuzz fuzz-smoke fuzz-build bench screenshots clean
 
 all: build
 
@@ -44,6 +45,19 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:intercept_memmem=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure
 
+# The window tests in which a build and the Quick Rewriter work at the same
+# time, under ThreadSanitizer. Qt itself is not instrumented, so its own
+# internals are suppressed (scripts/tsan.supp); races in our code are not.
+$(TSAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BENCH=OFF \
+	    -DQUORVANE_WERROR=OFF -DQUORVANE_TSAN=ON
+
+tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quorvane_gui_tests
+	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	    TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	    ./quorvane_gui_tests --gtest_filter='*AtOnce*:*SeededWindows*'
+
 screenshots: build
 	$(BUILD)/quorvane_screenshots $(BUILD)/screenshots
 
@@ -77,4 +91,4 @@ bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -67,7 +67,61 @@ bool AsksForJson(int argc, const char* const* argv) {
     return false;
 }
 
+// The options that every command and the window program take; --seed is
+// read as text so that CheckCommonOptions can refuse what is not a seed.
+void AddCommonOptions(CLI::App* app, CommonOptions* common, std::string* seed) {
+    app->add_option("--home", common->home);
+    app->add_option("--seed", *seed);
+}
+
+// Checks --home and --seed as given and fills in the seed and the program
+// folder. Returns "" or the reason the options are refused.
+std::string CheckCommonOptions(const CLI::App& app, const std::string& seed, CommonOptions* common) {
+    if (app.count("--home") > 0 && common->home.empty()) {
+        return "--home needs a folder, not an empty text";
+    }
+    if (app.count("--seed") > 0) {
+        std::uint64_t value = 0;
+        if (!ParseSeed(seed, &value)) {
+            return "--seed must be a whole number from 0 to 18446744073709551615, not '" + seed + "'";
+        }
+        common->seed = value;
+    }
+    common->program_folder = ProgramFolder(common->home);
+    return "";
+}
+
+constexpr const char* kWindowUsageLine = "Usage: quorvane-gui [--home DIR] [--seed N]\n";
+constexpr const char* kWindowOptions =
+    "  --home DIR   the program folder (templates, rwdb.txt, appimages, apparticles, output)\n"
+    "  --seed N     seed of every random choice of the run\n";
+
 }  // namespace
+
+int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options,
+                       std::ostream& out, std::ostream& err) {
+    CLI::App app{"Quorvane", "quorvane-gui"};
+    app.set_help_flag();
+    bool help = false;
+    std::string seed;
+    app.add_flag("-h,--help", help);
+    AddCommonOptions(&app, options, &seed);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        err << "quorvane-gui: " << e.what() << "\n" << kWindowUsageLine;
+        return kExitRefused;
+    }
+    if (help) {
+        out << kWindowUsageLine << kWindowOptions;
+        return kExitDone;
+    }
+    if (const std::string problem = CheckCommonOptions(app, seed, options); !problem.empty()) {
+        err << "quorvane-gui: " << problem << "\n";
+        return kExitRefused;
+    }
+    return -1;
+}
 
 int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out,
                    std::ostream& err) {
@@ -82,8 +136,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     std::string seed;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
-    app.add_option("--home", common.home);
-    app.add_option("--seed", seed);
+    AddCommonOptions(&app, &common, &seed);
 
     BuildOptions build;
     CLI::App* build_cmd = app.add_subcommand("build", "build a site without a window");
@@ -119,19 +172,9 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
             return kExitDone;
         }
         if (help) return (out << kUsage, kExitDone);
-        if (app.count("--home") > 0 && common.home.empty()) {
-            return RefuseBuild("--home needs a folder, not an empty text", json, out, err);
+        if (const std::string problem = CheckCommonOptions(app, seed, &common); !problem.empty()) {
+            return RefuseBuild(problem, json, out, err);
         }
-        if (app.count("--seed") > 0) {
-            std::uint64_t value = 0;
-            if (!ParseSeed(seed, &value)) {
-                return RefuseBuild("--seed must be a whole number from 0 to 18446744073709551615, not '" +
-                                       seed + "'",
-                                   json, out, err);
-            }
-            common.seed = value;
-        }
-        common.program_folder = ProgramFolder(common.home);
         if (build_cmd->parsed()) return RunBuild(common, build, out, err);
         if (demo_cmd->parsed()) return RunDemo(common, demo, out, err);
         if (rewrite_cmd->parsed()) return RunRewrite(common, rewrite, in, out, err);

@@ -17,4 +17,12 @@ inline constexpr int kExitRefused = 2;
 int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ostream& out,
                    std::ostream& err);
 
+struct CommonOptions;
+// Parses the window program's command line (--home DIR, --seed N) with the
+// same option code as the commands, and resolves the program folder into
+// `options`. Returns -1 when the window should open, otherwise the exit status
+// after printing the usage (--help) or the error to `out` / `err`.
+int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options,
+                       std::ostream& out, std::ostream& err);
+
 }  // namespace quorvane::app

@@ -140,7 +140,9 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     pages.SetRestList(report.lstNotFeatured2);
     const std::size_t total = 5 + report.lstNotFeatured2.size();
     std::size_t done = 0;
+    bool stopped = false;
     auto write = [&](const PageInput& input, bool index_page) {
+        if (stopped || (stopped = observer.StopRequested())) return;
         const auto written = index_page ? pages.BuildIndexPage(input) : pages.BuildArticlePage(input);
         if (written) report.pages.push_back({*written, input.currentArticlePath});
         observer.Progress(++done, total);
@@ -164,6 +166,12 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         } else {
             report.warnings.push_back("cannot read article '" + p.path + "': " + p.reason);
         }
+    }
+
+    if (stopped) {
+        report.failures.push_back({"stop", site.string(), "the build was stopped before it finished"});
+        SetClosingMessage(&report);
+        return report;
     }
 
     const fs::path bg = site / "assets" / "images" / "bg.jpg";

@@ -65,6 +65,10 @@ public:
     virtual void Progress(std::size_t done, std::size_t total) { (void)done, (void)total; }
     // Asked once, before the template copy replaces existing files.
     virtual bool ConfirmReplace(const std::string& question) { (void)question; return true; }
+    // True when the front end wants the build to stop; asked before each page.
+    // A stopped build writes no further page and no background, and reports
+    // the step "stop" as failed.
+    virtual bool StopRequested() { return false; }
 };
 
 // The messages of the build.

@@ -104,8 +104,9 @@ ArticlePanel::ArticlePanel(QWidget* parent) : QGroupBox(" Step 1: Select a Folde
           "to highlight on the main page.",
           "Comment: The rest of the articles will be also used and will be randomly interlinked.",
           "Recommended number of articles to use per site: 10 Min - 200 Max."}) {
+        // One line each: a wrapped label asks the scrolling panel for the height
+        // of its narrowest wrapping, which pushes the notes out of a 700 px window.
         auto* note = new QLabel(text, articles);
-        note->setWordWrap(true);
         notes->addWidget(note);
     }
     grid->addLayout(notes, 2, 0, 1, 2);
@@ -133,6 +134,14 @@ void ArticlePanel::SetDir1Path(const QString& folder) {
         Dir1->scrollTo(index);
     }
     Dir1_Change();
+}
+
+void ArticlePanel::SetInputsEnabled(bool enabled) {
+    for (QWidget* input : {static_cast<QWidget*>(Dir1), static_cast<QWidget*>(cmdBrowse),
+                           static_cast<QWidget*>(File1)}) {
+        input->setEnabled(enabled);
+    }
+    for (QPushButton* button : cmdSelectArticle) button->setEnabled(enabled);
 }
 
 void ArticlePanel::Dir1_Change() {

@@ -38,6 +38,10 @@ public:
     // The five slots as the build reads them.
     std::array<site::Slot, 5> Slots() const;
 
+    // Enables or disables the folder, the file list and the slot buttons (what
+    // a build reads); "Quick Rewriter" stays as it is.
+    void SetInputsEnabled(bool enabled);
+
     // Handlers.
     void Dir1_Change();
     void RefreshFileCount();

@@ -1,19 +1,25 @@
-// The window program: the main window over the program folder.
+// The window program: the main window over the program folder. Takes --home
+// and --seed through the same option code as the command line.
 
 #include <QApplication>
 #include <QScreen>
+#include <iostream>
 
-#include "ui/main_window.h"
+#include "cli/command_options.h"
+#include "cli/commands.h"
 #include "kit/program_folder.h"
+#include "ui/main_window.h"
+#include "ui/messages.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QApplication app(argc, argv);  // takes Qt's own options out of argv
     QApplication::setApplicationName("Quorvane");
-    std::string home;
-    const QStringList args = QApplication::arguments();
-    const qsizetype at = args.indexOf("--home");
-    if (at >= 0 && at + 1 < args.size()) home = args[at + 1].toStdString();
-    quorvane::app::MainWindow window(quorvane::app::ProgramFolder(home));
+    quorvane::app::CommonOptions options;
+    const int status = quorvane::app::ParseWindowOptions(argc, argv, &options, std::cout, std::cerr);
+    if (status >= 0) return status;
+    // Without --seed the windows' generator keeps its fallback (QUORVANE_SEED, else random).
+    if (options.seed) quorvane::ui::SeedWindowRandom(*options.seed);
+    quorvane::app::MainWindow window(options.program_folder);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     }

@@ -15,7 +15,9 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QCloseEvent>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 
 #include "kit/file_kit.h"
 #include "kit/tool_kit.h"
@@ -24,6 +26,7 @@
 #include "rewrite/engine.h"
 #include "site/demo.h"
 #include "ui/article_panel.h"
+#include "ui/build_pages.h"
 #include "ui/clickable.h"
 #include "ui/instructions_window.h"
 #include "ui/optin_window.h"
@@ -41,12 +44,17 @@ namespace quorvane::app {
 class MainWindow::Observer : public site::BuildObserver {
 public:
     explicit Observer(MainWindow* window) : window_(window) {}
+    // Called on the window's thread, before a build starts and to stop it.
+    void Reset() { stop_ = false; }
+    void RequestStop() { stop_ = true; }
+    bool StopRequested() override { return stop_; }
     void Progress(std::size_t done, std::size_t total) override {
         QMetaObject::invokeMethod(
             window_, [w = window_, done, total] { w->SetProgress(static_cast<int>(done), static_cast<int>(total)); },
             Qt::QueuedConnection);
     }
     bool ConfirmReplace(const std::string& question) override {
+        if (stop_) return false;  // stopping: replace nothing more
         bool yes = true;
         QMetaObject::invokeMethod(
             window_, [&] { yes = window_->AskReplace(QString::fromStdString(question)); },
@@ -56,6 +64,7 @@ public:
 
 private:
     MainWindow* window_;
+    std::atomic<bool> stop_ = false;
 };
 
 
@@ -121,7 +130,7 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     // The three step panels share one place; one is shown at a time.
     auto* panels_host = new QWidget;
     auto* panels = new QGridLayout(panels_host);
-    panels->setContentsMargins(30, 0, 30, 0);
+    panels->setContentsMargins(20, 0, 20, 0);
     step1_ = new ui::ArticlePanel(panels_host);
     step2_ = new ui::SettingsPanel(panels_host);
     frMenu[0] = step1_;
@@ -154,7 +163,10 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     prgBuild = new QProgressBar(frMenu[2]);
     prgBuild->setObjectName("prgBuild");
     prgBuild->setFormat("%v of %m pages");
+    prgBuild->setAlignment(Qt::AlignCenter);
     prgBuild->setVisible(false);
+    // Wide enough for the longest text it shows, whatever the window's size.
+    prgBuild->setMinimumWidth(prgBuild->fontMetrics().horizontalAdvance("8888 of 8888 pages") + 60);
     prgBuild->setMaximumWidth(640);
     step3->addStretch(1);
     step3->addWidget(option, 0, Qt::AlignHCenter);
@@ -179,6 +191,7 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(500);
+    Timer1->setTimerType(Qt::PreciseTimer);  // never early: two counted ticks are 500 ms apart
     tmrPleaseWait = new QTimer(this);
     tmrPleaseWait->setObjectName("tmrPleaseWait");
     tmrPleaseWait->setInterval(100);
@@ -221,7 +234,11 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     Timer1->start();
 }
 
-MainWindow::~MainWindow() { build_watcher_.waitForFinished(); }
+MainWindow::~MainWindow() {
+    // A build still running writes no further page; it ends before the window goes.
+    observer_->RequestStop();
+    build_watcher_.waitForFinished();
+}
 
 void MainWindow::Form_Load() {
     setWindowTitle(QString("%1 %2 ").arg(kit::kProductName, kit::kVersion));
@@ -272,6 +289,8 @@ void MainWindow::vbtnLoad_Click() {
     }
     cmdDummy->setEnabled(false);
     vbtnLoad->setEnabled(false);
+    SetBuildInputsEnabled(false);
+    if (chkRewriteArticles->isChecked()) lblPleaseWait->setText("Please Wait (Rewriting Article)...");
     tmrPleaseWait->start();
     LoadTemplates();
 
@@ -287,16 +306,21 @@ void MainWindow::vbtnLoad_Click() {
     if (!background.isEmpty()) {
         request.background = QDir(step2_->File2Path()).filePath(background).toStdString();
     }
+    prgBuild->setMaximum(static_cast<int>(ui::PagesToWrite(request)));
     prgBuild->setValue(0);
-    prgBuild->setMaximum(static_cast<int>(5 + request.article_files.size()));
     prgBuild->setVisible(true);
     build_running_ = true;
-    // The window's engine, indexed once when the rules were loaded.
-    build_watcher_.setFuture(QtConcurrent::run([request, engine = rules_.engine(), observer = observer_.get()] {
-        std::unique_ptr<site::BodyRewriter> rewriter;
-        if (request.settings.chkRewriteArticles) rewriter = std::make_unique<rewrite::RuleBodyRewriter>(engine);
-        return site::BuildSite(request, ui::WindowRandom(), rewriter.get(), *observer);
-    }));
+    observer_->Reset();
+    // The build draws from a generator of its own, seeded here from the
+    // window's, so that no generator is shared between threads and a seeded
+    // run stays repeatable.
+    build_watcher_.setFuture(QtConcurrent::run(
+        [request, random = ui::DrawRandom(), engine = rules_.engine(), observer = observer_.get()]() mutable {
+            // The window's engine, indexed once when the rules were loaded.
+            std::unique_ptr<site::BodyRewriter> rewriter;
+            if (request.settings.chkRewriteArticles) rewriter = std::make_unique<rewrite::RuleBodyRewriter>(engine);
+            return site::BuildSite(request, random, rewriter.get(), *observer);
+        }));
 }
 
 void MainWindow::SetProgress(int done, int total) {
@@ -308,9 +332,16 @@ bool MainWindow::AskReplace(const QString& question) {
     return ui::CurrentMessages().Question(this, "Replace Files", question, ui::MessageIcon::kQuestion);
 }
 
+void MainWindow::SetBuildInputsEnabled(bool enabled) {
+    step1_->SetInputsEnabled(enabled);
+    step2_->setEnabled(enabled);
+    chkRewriteArticles->setEnabled(enabled);
+}
+
 void MainWindow::RestoreAfterBuild() {
     cmdDummy->setEnabled(true);
     vbtnLoad->setEnabled(true);
+    SetBuildInputsEnabled(true);
     tmrPleaseWait->stop();
     lblPleaseWait->setVisible(false);
     prgBuild->setVisible(false);
@@ -325,9 +356,36 @@ void MainWindow::FinishBuild() {
         lstNotFeatured2_ = report.lstNotFeatured2;
     }
     last_report_ = report;
+    if (close_after_build_) {
+        // The user chose to stop and close: no closing message without the window.
+        close_after_build_ = false;
+        emit buildFinished();
+        close();
+        return;
+    }
     ui::CurrentMessages().Information(this, QString::fromStdString(report.title),
                                       QString::fromStdString(report.message));
     emit buildFinished();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!build_running_) {
+        event->accept();
+        return;
+    }
+    // The window never goes away under a running build.
+    event->ignore();
+    if (close_after_build_) return;  // already stopping
+    if (!ui::CurrentMessages().Question(this, kBuildRunningTitle, kBuildRunningText,
+                                        ui::MessageIcon::kQuestion)) {
+        return;  // keep waiting
+    }
+    if (!build_running_) {
+        close();  // the build ended while the question was open
+        return;
+    }
+    close_after_build_ = true;
+    observer_->RequestStop();
 }
 
 void MainWindow::Command1_Click() {

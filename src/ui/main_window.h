@@ -18,6 +18,7 @@
 #include "ui/rule_loading.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -32,6 +33,12 @@ class StepTab;
 }  // namespace quorvane::ui
 
 namespace quorvane::app {
+
+// Asked when the window is closed while a build runs.
+inline constexpr const char* kBuildRunningTitle = "Build Running";
+inline constexpr const char* kBuildRunningText =
+    "The site is still being built. Stop the build and close the window? The site that was there "
+    "before the build is left as it was. Choose No to keep waiting.";
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -78,8 +85,15 @@ public:
 signals:
     void buildFinished();
 
+protected:
+    // While a build runs, asks whether to stop it; the window stays until the
+    // build has stopped, then closes without the closing message.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     class Observer;
+    // Enables or disables everything the build reads.
+    void SetBuildInputsEnabled(bool enabled);
     void FinishBuild();
     void RestoreAfterBuild();
     bool AskReplace(const QString& question);
@@ -111,6 +125,8 @@ private:
     std::unique_ptr<Observer> observer_;
     QFutureWatcher<site::BuildReport> build_watcher_;
     bool build_running_ = false;
+    // The window was asked to close during a build and closes when it ends.
+    bool close_after_build_ = false;
     std::optional<site::BuildReport> last_report_;
     QPointer<QWidget> quick_rewriter_;
     ui::SpintaxArea* spintax_panel_;

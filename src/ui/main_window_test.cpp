@@ -17,93 +17,18 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "ui/quick_rewriter_window.h"
+#include "ui/window_test_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/quick_rewriter_window.h"
 #include "ui/article_panel.h"
 #include "ui/messages.h"
+#include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
 #include "ui/shell.h"
 #include "ui/step_tab.h"
 
 namespace quorvane::app {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Records every message and answers questions from a script.
-class ScriptedMessages : public ui::Messages {
-public:
-    void Information(QWidget*, const QString& title, const QString& text) override {
-        shown.push_back(title + ": " + text);
-    }
-    bool Question(QWidget*, const QString& title, const QString& text, ui::MessageIcon) override {
-        shown.push_back(title + "? " + text);
-        return answer;
-    }
-    QString SaveFileName(QWidget*, const QString& filter) override {
-        shown.push_back("Save as " + filter);
-        return save_as;
-    }
-    int RunModal(QDialog* dialog) override {
-        shown.push_back("Window " + dialog->windowTitle());
-        return modal ? modal(dialog) : QDialog::Rejected;
-    }
-    std::vector<QString> shown;
-    bool answer = true;
-    QString save_as;
-    std::function<int(QDialog*)> modal;
-};
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    MainWindowTest() {
-        home_ = dir_.path() / "home";
-        fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", home_, fs::copy_options::recursive);
-        ui::SetMessages(&messages_);
-        ui::SetShellOpener([this](const QUrl& url) { opened_.push_back(url); });
-        window_ = std::make_unique<MainWindow>(home_);
-    }
-    ~MainWindowTest() override {
-        window_.reset();
-        ui::SetMessages(nullptr);
-        ui::SetShellOpener(nullptr);
-    }
-
-    template <typename T>
-    T* Find(const char* name) {
-        T* widget = window_->findChild<T*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
-    QString Text(const char* name) { return Find<QLabel>(name)->text(); }
-    QString Button(const char* name) { return Find<QPushButton>(name)->text(); }
-
-    std::vector<bool> Panels() {
-        return {Find<QGroupBox>("frMenu0")->isVisibleTo(window_.get()),
-                Find<QGroupBox>("frMenu1")->isVisibleTo(window_.get()),
-                Find<QGroupBox>("frMenu2")->isVisibleTo(window_.get())};
-    }
-    std::vector<bool> TabsInactive() {
-        std::vector<bool> flags;
-        for (const char* t : {"stepTab0", "stepTab1", "stepTab2"}) {
-            flags.push_back(Find<ui::StepTab>(t)->property("Inactive").toBool());
-        }
-        return flags;
-    }
-    void WaitForBuild() {
-        QSignalSpy done(window_.get(), &MainWindow::buildFinished);
-        if (window_->building()) {
-            ASSERT_TRUE(done.wait(30000));
-        }
-    }
-
-    quorvane::testing::TempDir dir_;
-    fs::path home_;
-    ScriptedMessages messages_;
-    std::vector<QUrl> opened_;
-    std::unique_ptr<MainWindow> window_;
-};
 
 TEST_F(MainWindowTest, StartUpState) {
     EXPECT_EQ(window_->windowTitle(), "Quorvane 1.0.18 ");
@@ -147,16 +72,21 @@ TEST_F(MainWindowTest, StartUpState) {
 }
 
 TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
+    std::int64_t now = 0;
+    ui::SetTickClock([&now] { return now; });
     auto* wait = Find<QLabel>("lblPleaseWait");
     window_->Timer1_Timer();
     EXPECT_TRUE(wait->isVisibleTo(window_.get()));
     EXPECT_EQ(wait->text(), "Please Wait (Loading Data)...");
     EXPECT_GT(window_->lstReglas().lstReglas().size(), 5000u);
+    now += 500;
     window_->Timer1_Timer();  // the count is taken
     EXPECT_TRUE(wait->isVisibleTo(window_.get()));
+    now += 500;
     window_->Timer1_Timer();  // the same count again: done
     EXPECT_FALSE(wait->isVisibleTo(window_.get()));
     EXPECT_EQ(wait->text(), "Please Wait ...");
+    ui::SetTickClock(nullptr);
 }
 
 TEST_F(MainWindowTest, SwitchingStepsKeepsInputs) {
@@ -392,6 +322,40 @@ TEST_F(MainWindowTest, QuickRewriterSaveWithoutAnArticleAsksWhere) {
     QTest::mouseClick(rewriter->findChild<QWidget*>("vbtnSave"), Qt::LeftButton);
     EXPECT_EQ(messages_.shown[1], "Save as *.txt");
     EXPECT_EQ(quorvane::testing::ReadAll(dir_ / "chosen.txt"), "x");
+    rewriter->close();
+}
+
+// Saving an empty spintax box over an article with text would wipe it: the
+// window refuses and says so; over an empty article it saves.
+TEST_F(MainWindowTest, QuickRewriterNeverSavesAnEmptyBoxOverAnArticle) {
+    const fs::path article = dir_.Write("a.txt", "It is a big dog.");
+    const fs::path empty = dir_.Write("e.txt", "");
+    window_->articlePanel()->FillSlot(0, QString::fromStdString(article.string()), "a.txt");
+    window_->articlePanel()->FillSlot(1, QString::fromStdString(empty.string()), "e.txt");
+    Click("Command4");
+    QWidget* rewriter = window_->quickRewriter();
+    ASSERT_NE(rewriter, nullptr);
+    auto click = [&](const char* name) { QTest::mouseClick(rewriter->findChild<QWidget*>(name), Qt::LeftButton); };
+    auto* spintax = static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtRewritten"));
+    const QString question =
+        "Warning? Warning, this will overwrite your original article (we recommend you to make backups of your "
+        "artices). Confirm?";
+
+    click("optArticles0");
+    spintax->setPlainText("{New|Fresh} text.");
+    spintax->clear();
+    click("vbtnSave");
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{question, "Not Saved: Nothing was saved: the spintax box is empty, and saving "
+                                              "it would erase the article '" +
+                                                  QString::fromStdString(article.string()) + "'."}));
+    EXPECT_EQ(quorvane::testing::ReadAll(article), "It is a big dog.");
+
+    messages_.shown.clear();
+    click("optArticles1");
+    click("vbtnSave");
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{question, "Done!: File Saved"}));
+    EXPECT_EQ(quorvane::testing::ReadAll(empty), "");
     rewriter->close();
 }
 

@@ -40,6 +40,15 @@ kit::Random& WindowRandom() {
     return random;
 }
 
+void SeedWindowRandom(std::uint64_t seed) { WindowRandom() = kit::Random(seed); }
+
+kit::Random DrawRandom() {
+    kit::Random& window = WindowRandom();
+    const std::uint64_t high = window.RandomNumber(0xFFFFFFFFu);
+    const std::uint64_t low = window.RandomNumber(0xFFFFFFFFu);
+    return kit::Random((high << 32) | low);
+}
+
 Messages& CurrentMessages() { return current != nullptr ? *current : dialogs; }
 
 void SetMessages(Messages* messages) { current = messages; }

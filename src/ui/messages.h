@@ -3,13 +3,12 @@
 // that tests can answer them and no test ever blocks on a real dialog.
 
 #include <QString>
+#include <cstdint>
+
+#include "kit/tool_kit.h"
 
 class QDialog;
 class QWidget;
-
-namespace quorvane::kit {
-class Random;
-}
 
 namespace quorvane::ui {
 
@@ -36,8 +35,14 @@ Messages& CurrentMessages();
 // Sets the interface in use (nullptr restores the real dialogs).
 void SetMessages(Messages* messages);
 
-// The windows' one random generator for the run: seeded from the environment
-// variable QUORVANE_SEED when it is set, otherwise randomly.
+// The windows' one random generator for the run, used on the window's thread
+// only: seeded by SeedWindowRandom (the program's --seed), else from the
+// environment variable QUORVANE_SEED when it is set, otherwise randomly.
 kit::Random& WindowRandom();
+// Seeds the windows' generator anew.
+void SeedWindowRandom(std::uint64_t seed);
+// A generator of its own for work off the window's thread (a build), seeded
+// from WindowRandom; call on the window's thread.
+kit::Random DrawRandom();
 
 }  // namespace quorvane::ui

@@ -126,6 +126,7 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
+    Timer1->setTimerType(Qt::PreciseTimer);  // never early: two counted ticks are 500 ms apart
     tmrPleaseWait = new QTimer(this);
     tmrPleaseWait->setInterval(300);
     connect(Timer1, &QTimer::timeout, this, &QuickRewriterWindow::Timer1_Timer);
@@ -190,8 +191,17 @@ void QuickRewriterWindow::vbtnSave_Click() {
     QString path = lblSelected->text();
     if (path.isEmpty()) path = ui::CurrentMessages().SaveFileName(this, "*.txt");
     if (path.isEmpty()) return;
+    const QString text = spintax_->txtRewritten->toPlainText();
+    std::error_code size_error;
+    if (text.isEmpty() && std::filesystem::file_size(path.toStdString(), size_error) > 0 && !size_error) {
+        // An empty box would wipe the article: keep the file.
+        ui::CurrentMessages().Information(this, "Not Saved",
+                                          "Nothing was saved: the spintax box is empty, and saving it would "
+                                          "erase the article '" + path + "'.");
+        return;
+    }
     std::string error;
-    if (!kit::SaveTextFile(path.toStdString(), spintax_->txtRewritten->toPlainText().toStdString(), &error)) {
+    if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
         ui::CurrentMessages().Information(this, "Error",
                                           "Cannot save '" + path + "': " + QString::fromStdString(error));
         return;

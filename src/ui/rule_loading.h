@@ -2,10 +2,12 @@
 // The rule base of a window that hosts the rewriter, loaded by the window's
 // timer: the first tick loads the rule file, indexes it once for the engine
 // and shows the please-wait label; the load counts as finished when two
-// ticks see the same number of rules.
+// ticks at least 500 ms apart see the same number of rules.
 
 #include <QString>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "rewrite/engine.h"
@@ -16,10 +18,18 @@ class QTimer;
 
 namespace quorvane::ui {
 
+// The clock that the ticks read, in milliseconds; tests step it by hand.
+using TickClock = std::function<std::int64_t()>;
+// Sets the clock of every window's rule loading (nullptr restores the real one).
+void SetTickClock(TickClock clock);
+
 class WindowRules {
 public:
     // One tick of the window's timer `timer`. A rule file that cannot be read
-    // leaves the rules empty.
+    // leaves the rules empty. A tick that comes less than 500 ms after the last
+    // counted one (a late timer delivers its ticks close together) is not
+    // counted, so a notice stays up for at least one second after the load
+    // unless the file has exactly one line.
     void Tick(const std::filesystem::path& rule_file, QLabel* please_wait,
               const QString& loading_caption, QTimer* timer);
 
@@ -30,6 +40,7 @@ public:
 
 private:
     QString tag_;  // the timer's tag, "" at start
+    std::int64_t last_tick_ms_ = 0;  // when the last counted tick came
     rewrite::RuleBase rules_;
     std::shared_ptr<const rewrite::RewriteEngine> engine_ =
         std::make_shared<const rewrite::RewriteEngine>(rewrite::RuleBase{});

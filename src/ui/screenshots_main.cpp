@@ -1,14 +1,18 @@
 // Renders the windows offscreen to PNG files: each step of the main window,
-// empty and after "Load Dummy Data". Usage: quorvane_screenshots OUTPUT_DIR
+// empty and after "Load Dummy Data", at 1240 x 820 and at 1024 x 700. Usage: quorvane_screenshots OUTPUT_DIR
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <functional>
 
-#include "ui/main_window.h"
 #include "kit/program_folder.h"
+#include "rewrite/engine.h"
+#include "rewrite/rule_base.h"
+#include "ui/main_window.h"
 #include "ui/quick_rewriter_window.h"
+#include "ui/spintax_highlighter.h"
 #include "ui/messages.h"
 
 namespace {
@@ -58,6 +62,13 @@ int main(int argc, char** argv) {
         window.lblMenu_Click(step);
         shoot(QString("step%1-demo.png").arg(step + 1).toUtf8().constData());
     }
+    // The smallest size the windows are made for.
+    window.resize(1024, 700);
+    for (int step = 0; step < 3; ++step) {
+        window.lblMenu_Click(step);
+        shoot(QString("step%1-demo-1024x700.png").arg(step + 1).toUtf8().constData());
+    }
+    window.resize(1240, 820);
     auto shoot_dialog = [&](const char* name) {
         messages.shoot = [&, name](QDialog* dialog) {
             const QString file = QDir(out).filePath(name);
@@ -80,6 +91,22 @@ int main(int argc, char** argv) {
         const QString file = QDir(out).filePath("quick-rewriter.png");
         rewriter->grab().save(file);
         std::printf("%s\n", file.toUtf8().constData());
+        // The spintax of the same article in the spintax box, its groups coloured.
+        auto* article = rewriter->findChild<QPlainTextEdit*>("txtArticle");
+        auto* spintax = rewriter->findChild<QPlainTextEdit*>("txtRewritten");
+        if (article != nullptr && spintax != nullptr) {
+            quorvane::rewrite::RuleBase rules;
+            std::string error;
+            rules.Load(quorvane::app::ExecutableFolder() / "rwdb.txt", &error);
+            quorvane::kit::Random random(1);
+            spintax->setPlainText(QString::fromStdString(
+                quorvane::rewrite::RewriteEngine(rules).Reescribir(article->toPlainText().toStdString(), random).spintax));
+            if (auto* colours = spintax->document()->findChild<quorvane::ui::SpintaxHighlighter*>()) colours->Finish();
+            QApplication::processEvents();
+            const QString spintax_file = QDir(out).filePath("quick-rewriter-spintax.png");
+            rewriter->grab().save(spintax_file);
+            std::printf("%s\n", spintax_file.toUtf8().constData());
+        }
         rewriter->close();
     }
     return 0;

@@ -39,24 +39,33 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QGroupBox(" Step 2: Customize Yo
     txtSiteName = add(general_form, general, "txtSiteName", "Site Name:", "");
     txtSiteHeadline = add(general_form, general, "txtSiteHeadline", "Site Headline:", "");
     txtSiteDescription = add(general_form, general, "txtSiteDescription", "Site Description:", "");
-    txtFooter = new QLineEdit(general);
-    txtFooter->setObjectName("txtFooter");
-    cmdOptin = new QPushButton("Opt-In Form", general);
-    cmdOptin->setObjectName("cmdOptin");
-    auto* footer_row = new QHBoxLayout;
-    footer_row->addWidget(txtFooter, 1);
-    footer_row->addWidget(cmdOptin);
-    general_form->addRow("Site Footer Text:", footer_row);
+    // The footer takes the whole row and "Opt-In Form" sits one row lower, beside
+    // the short "More Articles" box: at 1024 px wide a footer beside the
+    // button would be too narrow for a footer line.
+    txtFooter = add(general_form, general, "txtFooter", "Site Footer Text:", "");
     txtRelatedArticles = new QLineEdit("Featured Articles", general);
     txtRelatedArticles->setObjectName("txtRelatedArticles");
     txtReadMore = new QLineEdit("Read More", general);
     txtReadMore->setObjectName("txtReadMore");
+    // The link boxes are at least as wide as their start texts.
+    for (QLineEdit* edit : {txtRelatedArticles, txtReadMore}) {
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->text()) + 14);
+    }
     auto* links_row = new QHBoxLayout;
-    links_row->addWidget(txtRelatedArticles, 1);
+    links_row->addWidget(txtRelatedArticles, 3);
     links_row->addWidget(new QLabel("\"Read More\" Text:", general));
-    links_row->addWidget(txtReadMore, 1);
+    links_row->addWidget(txtReadMore, 2);
     general_form->addRow("\"Featured Articles\" Text:", links_row);
-    txtMoreArticles = add(general_form, general, "txtMoreArticles", "\"More Articles\" Text:", "More Articles");
+    txtMoreArticles = new QLineEdit("More Articles", general);
+    txtMoreArticles->setObjectName("txtMoreArticles");
+    txtMoreArticles->setMinimumWidth(txtMoreArticles->fontMetrics().horizontalAdvance("More Articles") + 14);
+    cmdOptin = new QPushButton("Opt-In Form", general);
+    cmdOptin->setObjectName("cmdOptin");
+    auto* more_row = new QHBoxLayout;
+    more_row->addWidget(txtMoreArticles, 1);
+    more_row->addStretch(1);
+    more_row->addWidget(cmdOptin);
+    general_form->addRow("\"More Articles\" Text:", more_row);
     grid->addWidget(general, 0, 0);
 
     auto* ad = new QGroupBox(this);
@@ -66,6 +75,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QGroupBox(" Step 2: Customize Yo
     ad_head->addWidget(BoldLabel("Ad Spot", ad));
     auto* promote = new QLabel("Use it to Promote Your Products, Affiliate Products etc", ad);
     SetTextColour(promote, 0x800000);
+    promote->setWordWrap(true);
     ad_head->addWidget(promote, 1);
     ad_layout->addLayout(ad_head);
     auto* ad_form = new QFormLayout;
@@ -75,6 +85,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QGroupBox(" Step 2: Customize Yo
     txtButtonUrl = add(ad_form, ad, "txtButtonUrl", "Link Button to:", "http://");
     txtVideoUrl = new QLineEdit(ad);
     txtVideoUrl->setObjectName("txtVideoUrl");
+    txtVideoUrl->setMinimumWidth(txtVideoUrl->fontMetrics().horizontalAdvance("WWWWWWWWWWW") * 3 / 4);
     txtVideoUrl->setMaximumWidth(160);
     auto* video_row = new QHBoxLayout;
     video_row->addWidget(txtVideoUrl);
@@ -136,11 +147,16 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QGroupBox(" Step 2: Customize Yo
     cboVariation->setMinimumWidth(70);
     variation_row->addWidget(cboVariation);
     grid->addLayout(variation_row, 2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    // The general texts are a little longer (their labels too): at 1024 px wide
+    // this shares the room so that the demo texts fit in both columns.
+    grid->setColumnStretch(0, 12);
+    grid->setColumnStretch(1, 11);
     grid->setRowStretch(3, 1);
 
-    connect(File2, &QListWidget::currentRowChanged, this, [this](int) { File2_Click(); });
+    // The selection, not the current row: a mouse click moves the current row
+    // before it selects the item, so the current row would name a file that
+    // is not yet the one the build takes.
+    connect(File2, &QListWidget::itemSelectionChanged, this, &SettingsPanel::File2_Click);
     OnClick(Label28, [this] { Label28_Click(); });
     OnClick(Label34, [this] { Label34_Click(); });
     connect(cmdOptin, &QPushButton::clicked, this, &SettingsPanel::optinClicked);
@@ -178,6 +194,8 @@ void SettingsPanel::Write(const site::SiteSettings& s) {
     txtReadMore->setText(QString::fromStdString(s.txtReadMore));
     txtMoreArticles->setText(QString::fromStdString(s.txtMoreArticles));
     cboVariation->setCurrentText(QString::fromStdString(s.cboVariation));
+    // A filled box shows the start of its text, not the end.
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setCursorPosition(0);
 }
 
 void SettingsPanel::SetFile2Path(const QString& folder) {
@@ -198,7 +216,12 @@ void SettingsPanel::SelectFile2(int row) { File2->setCurrentRow(row); }
 
 void SettingsPanel::File2_Click() {
     const QString name = File2FileName();
-    if (name.isEmpty()) return;
+    if (name.isEmpty()) {
+        // No image selected: the build has no background, so the preview shows none.
+        Image1->setPixmap(QPixmap());
+        Image1->setText(QString());
+        return;
+    }
     QImageReader reader(QDir(file2_path_).filePath(name));
     reader.setAutoTransform(true);
     const QImage image = reader.read();
@@ -221,11 +244,14 @@ void SettingsPanel::Label28_Click() {
     File2->clear();
     std::vector<std::string> names;
     std::string error;
-    if (!site::ListFiles(file2_path_.toStdString(), ".jpg", &names, &error)) return;
+    // A folder that cannot be listed leaves the list empty.
+    if (!site::ListFiles(file2_path_.toStdString(), ".jpg", &names, &error)) names.clear();
     for (const std::string& name : names) {
         File2->addItem(QString::fromStdString(name));
         if (QString::fromStdString(name) == selected) File2->setCurrentRow(File2->count() - 1);
     }
+    // The selected image is still shown; one that is gone leaves the preview empty.
+    if (File2FileName().isEmpty()) File2_Click();
 }
 
 void SettingsPanel::Label34_Click() { ShellOpen(QUrl::fromLocalFile(file2_path_)); }

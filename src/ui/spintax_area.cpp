@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "kit/spin.h"
 #include "kit/spintax_check.h"
+#include "ui/clickable.h"
 #include "ui/messages.h"
+#include "ui/spintax_highlighter.h"
 #include "ui/widgets.h"
 
 namespace quorvane::ui {
@@ -50,12 +53,33 @@ SpintaxArea::SpintaxArea(QWidget* top, QWidget* bottom, const QString& save_capt
     connect(vbtnCopy, &QPushButton::clicked, this, &SpintaxArea::vbtnCopy_Click);
     connect(cmdCopyPreview, &QPushButton::clicked, this, &SpintaxArea::cmdCopyPreview_Click);
     connect(txtRewritten, &QPlainTextEdit::textChanged, this, &SpintaxArea::UpdateStatus);
+    highlighter = new SpintaxHighlighter(txtRewritten->document());
+    OnClick(lblSpintaxStatus, [this] { lblSpintaxStatus_Click(); });
 }
 
 void SpintaxArea::UpdateStatus() {
-    const kit::SpintaxCheck check = kit::CheckSpintax(txtRewritten->toPlainText().toStdString());
-    lblSpintaxStatus->setText(QString::fromStdString(check.Describe()));
-    SetTextColour(lblSpintaxStatus, check.balanced ? 0x404040 : 0x0000C0);
+    check_ = kit::CheckSpintax(txtRewritten->toPlainText().toStdString());
+    lblSpintaxStatus->setText(QString::fromStdString(check_.Describe()));
+    SetTextColour(lblSpintaxStatus, check_.balanced ? 0x404040 : 0x0000C0);
+    lblSpintaxStatus->setCursor(check_.balanced ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void SpintaxArea::lblSpintaxStatus_Click() {
+    if (check_.balanced || check_.line == 0) return;
+    // Lines of the check are the box's blocks; its columns count characters,
+    // which in the box may take two UTF-16 units.
+    const QTextBlock block = txtRewritten->document()->findBlockByNumber(static_cast<int>(check_.line) - 1);
+    if (!block.isValid()) return;
+    const QString text = block.text();
+    int offset = 0;
+    for (std::size_t column = 1; column < check_.column && offset < text.size(); ++column) {
+        offset += text[offset].isHighSurrogate() && offset + 1 < text.size() ? 2 : 1;
+    }
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + offset);
+    txtRewritten->setTextCursor(cursor);
+    txtRewritten->ensureCursorVisible();
+    txtRewritten->setFocus();
 }
 
 void SpintaxArea::vbtnPreview_Click() {

@@ -2,15 +2,20 @@
 // The spintax area shared by the Quick Rewriter window and the main window's
 // spintax panel: the spintax box with "Copy" and a save button, and the
 // preview with "Spin" and "Copy". Below the spintax box a status line tells
-// the first unbalanced brace or the number of variants.
+// the first unbalanced brace or the number of variants; a click on it puts
+// the cursor on that brace. The spintax box colours its groups.
 
 #include <QWidget>
+
+#include "kit/spintax_check.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace quorvane::ui {
+
+class SpintaxHighlighter;
 
 class SpintaxArea : public QObject {
     Q_OBJECT
@@ -32,10 +37,16 @@ public:
     QPushButton* vbtnPreview;
     QPushButton* cmdCopyPreview;
     QLabel* lblSpintaxStatus;
+    SpintaxHighlighter* highlighter;
+
+    // The status line was clicked: when a brace is unbalanced, the cursor goes
+    // onto it and the box scrolls to it.
+    void lblSpintaxStatus_Click();
 
 private:
     void CopyToClipboard(const QString& text);
     void UpdateStatus();
+    kit::SpintaxCheck check_;
     QWidget* owner_;
 };
 

@@ -1,0 +1,310 @@
+// The main window as a user meets it around a build: the background that is
+// clicked is the one built, the progress bar, the inputs held while the build
+// runs, closing during a build, the please-wait texts, the seeded generator.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTreeView>
+#include <sstream>
+
+#include "cli/command_options.h"
+#include "cli/commands.h"
+#include "ui/window_test_fixture.h"
+#include "ui/quick_rewriter_window.h"
+#include "ui/rule_loading.h"
+#include "ui/settings_panel.h"
+
+namespace quorvane::app {
+namespace {
+
+// The preview as it shows `file`: scaled into the preview box.
+QImage PreviewOf(const fs::path& file, const QLabel* preview) {
+    QImageReader reader(QString::fromStdString(file.string()));
+    reader.setAutoTransform(true);
+    return reader.read()
+        .scaled(preview->size() * preview->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Shown(const QLabel* preview) { return preview->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+
+TEST_F(MainWindowTest, TheBackgroundSelectedIsPreviewedAndBuilt) {
+    Show(1240, 820);
+    Click("cmdDummy");
+    QTest::mouseClick(Find<ui::StepTab>("stepTab1"), Qt::LeftButton);
+    auto* list = Find<QListWidget>("File2");
+    auto* preview = Find<QLabel>("Image1");
+    const fs::path images = home_ / "appimages";
+    EXPECT_EQ(Shown(preview), PreviewOf(images / "Image288.jpg", preview));  // the demo's
+
+    ClickItem(list, "Image202.jpg");
+    EXPECT_EQ(window_->settingsPanel()->File2FileName(), "Image202.jpg");
+    EXPECT_EQ(Shown(preview), PreviewOf(images / "Image202.jpg", preview));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(window_->settingsPanel()->File2FileName(), "Image145.jpg");
+    EXPECT_EQ(Shown(preview), PreviewOf(images / "Image145.jpg", preview));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->findItems("Image317.jpg", Qt::MatchExactly)[0]).center());
+    EXPECT_EQ(Shown(preview), PreviewOf(images / "Image317.jpg", preview));
+
+    // "Refresh" keeps the selected image and its preview.
+    QTest::mouseClick(Find<QLabel>("Label28"), Qt::LeftButton);
+    EXPECT_EQ(window_->settingsPanel()->File2FileName(), "Image317.jpg");
+    EXPECT_EQ(Shown(preview), PreviewOf(images / "Image317.jpg", preview));
+
+    ClickItem(list, "Image202.jpg");
+    Click("vbtnLoad");
+    WaitForBuild();
+    EXPECT_EQ(quorvane::testing::ReadAll(home_ / "output" / "template1" / "assets" / "images" / "bg.jpg"),
+              quorvane::testing::ReadAll(images / "Image202.jpg"));
+
+    // The selected image gone after "Refresh": nothing is selected and nothing previewed.
+    fs::remove(images / "Image202.jpg");
+    QTest::mouseClick(Find<QLabel>("Label28"), Qt::LeftButton);
+    EXPECT_EQ(window_->settingsPanel()->File2FileName(), "");
+    EXPECT_TRUE(preview->pixmap().isNull());
+}
+
+TEST_F(MainWindowTest, ProgressBarCountsThePagesTheBuildWritesAndFitsItsText) {
+    // Twelve articles, five of them selected: twelve pages.
+    Show(1240, 820);
+    Click("cmdDummy");
+    QTest::mouseClick(Find<ui::StepTab>("stepTab2"), Qt::LeftButton);
+    Click("vbtnLoad");
+    auto* bar = Find<QProgressBar>("prgBuild");
+    EXPECT_EQ(bar->text(), "0 of 12 pages");
+    const int text_width = bar->fontMetrics().horizontalAdvance("8888 of 8888 pages");
+    for (const QSize size : {QSize(1024, 700), QSize(1240, 820), QSize(1600, 1000)}) {
+        window_->resize(size);
+        for (int pass = 0; pass < 3; ++pass) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the layout, not the build
+        }
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_GE(bar->width(), text_width + 16) << size.width() << "x" << size.height();
+    }
+    WaitForBuild();
+    ASSERT_TRUE(window_->lastReport().has_value());
+    EXPECT_EQ(window_->lastReport()->pages.size(), 12u);
+}
+
+TEST_F(MainWindowTest, BuildHoldsWhatItReadsAndRestoresItAfter) {
+    Click("cmdDummy");
+    Click("vbtnLoad");
+    ASSERT_TRUE(window_->building());
+    const std::vector<const char*> held = {
+        "Dir1", "cmdBrowse", "File1", "cmdSelectArticle0", "cmdSelectArticle4", "txtSiteName",
+        "txtAdTitle", "txtVideoUrl", "File2", "Label28", "cboVariation", "cmdOptin", "chkRewriteArticles",
+        "vbtnLoad", "cmdDummy"};
+    for (const char* name : held) EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+    for (const char* name : {"Command4", "Command1", "Command2", "stepTab0", "stepTab1"}) {
+        EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;
+    }
+    WaitForBuild();
+    for (const char* name : held) EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;
+}
+
+TEST_F(MainWindowTest, ClosingDuringABuildAsksAndKeepsWaitingOnNo) {
+    Show(1240, 820);
+    Click("cmdDummy");
+    Click("Command4");  // the Quick Rewriter keeps the program running
+    messages_.shown.clear();
+    Click("vbtnLoad");
+    messages_.answer = false;
+    Click("Command2");
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->building());
+    WaitForBuild();
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{QString(kBuildRunningTitle) + "? " + kBuildRunningText,
+                                    "Done: Done! Process complete. Click the 'Open Output Folder' to see the site"}));
+    EXPECT_TRUE(window_->isVisible());
+    window_->quickRewriter()->close();
+}
+
+TEST_F(MainWindowTest, ClosingDuringABuildStopsItOnYesAndClosesWithoutAMessage) {
+    Show(1240, 820);
+    Click("cmdDummy");
+    Click("vbtnLoad");
+    WaitForBuild();
+    Click("Command4");
+    // The second build asks before replacing the template's files; while it
+    // asks, the user closes the main window and chooses to stop.
+    bool visible_while_stopping = false;
+    messages_.on_question = [&](const QString& title) {
+        if (title == "Replace Files") {
+            QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+            visible_while_stopping = window_->isVisible() && window_->building();
+        }
+        return true;
+    };
+    messages_.shown.clear();
+    Click("vbtnLoad");
+    WaitForBuild();
+    EXPECT_TRUE(visible_while_stopping);
+    ASSERT_EQ(messages_.shown.size(), 2u);  // no closing message without the window
+    EXPECT_TRUE(messages_.shown[0].startsWith("Replace Files? "));
+    EXPECT_EQ(messages_.shown[1], QString(kBuildRunningTitle) + "? " + kBuildRunningText);
+    EXPECT_FALSE(window_->isVisible());
+    ASSERT_TRUE(window_->lastReport().has_value());
+    EXPECT_TRUE(window_->lastReport()->pages.empty());
+    ASSERT_EQ(window_->lastReport()->failures.size(), 1u);
+    EXPECT_EQ(window_->lastReport()->failures[0].step, "stop");
+    window_->quickRewriter()->close();
+}
+
+TEST_F(MainWindowTest, PleaseWaitSaysTheArticlesAreRewritten) {
+    window_->Timer1_Timer();
+    Click("cmdDummy");
+    QTest::mouseClick(Find<QCheckBox>("chkRewriteArticles"), Qt::LeftButton);
+    Click("vbtnLoad");
+    EXPECT_EQ(Text("lblPleaseWait"), "Please Wait (Rewriting Article)...");
+    WaitForBuild();
+    EXPECT_FALSE(Find<QLabel>("lblPleaseWait")->isVisibleTo(window_.get()));
+}
+
+// The loading notice of both windows under a clock stepped by hand: shown on
+// the first tick, hidden only when two ticks 500 ms apart count the same
+// number of rule lines; a tick that comes early is not counted.
+TEST_F(MainWindowTest, LoadingNoticesFollowTheTicks) {
+    struct Tick {
+        std::int64_t at_ms;
+        bool shown;
+    };
+    const struct {
+        const char* rules;  // nullptr: no rule file
+        std::vector<Tick> ticks;
+    } cases[] = {
+        {"{big|large}\n", {{0, true}, {500, false}}},
+        {"{big|large}\n{small|little}\n", {{0, true}, {300, true}, {500, true}, {900, true}, {1000, false}}},
+        {"{big|large}\n{small|little}\n", {{0, true}, {500, true}, {1000, false}}},
+        {nullptr, {{0, true}, {480, true}, {500, true}, {999, true}, {1000, false}}},
+    };
+    std::int64_t now = 0;
+    ui::SetTickClock([&now] { return now; });
+    for (const auto& c : cases) {
+        fs::remove(home_ / "rwdb.txt");
+        if (c.rules != nullptr) dir_.Write("home/rwdb.txt", c.rules);
+        MainWindow window(home_);
+        rewrite::QuickRewriterWindow rewriter(home_, {});
+        struct Host {
+            const char* caption;
+            QLabel* label;
+            std::function<void()> tick;
+        } hosts[] = {{"Please Wait (Loading Data)...", window.findChild<QLabel*>("lblPleaseWait"),
+                      [&] { window.Timer1_Timer(); }},
+                     {"Please Wait (Loading Synonyms)...", rewriter.findChild<QLabel*>("lblPleaseWait"),
+                      [&] { rewriter.Timer1_Timer(); }}};
+        for (const Host& host : hosts) {
+            for (const Tick& tick : c.ticks) {
+                now = 100'000 + tick.at_ms;
+                host.tick();
+                EXPECT_EQ(host.label->isVisibleTo(host.label->window()), tick.shown)
+                    << (c.rules ? c.rules : "no file") << " at " << tick.at_ms << " ms: " << host.caption;
+                EXPECT_EQ(host.label->text(), tick.shown ? QString(host.caption) : QString("Please Wait ..."));
+            }
+        }
+    }
+    ui::SetTickClock(nullptr);
+}
+
+TEST_F(MainWindowTest, FilledFieldsShowTheStartOfTheirText) {
+    Show(1024, 700);
+    Click("cmdDummy");
+    QTest::mouseClick(Find<ui::StepTab>("stepTab1"), Qt::LeftButton);
+    for (QLineEdit* edit : window_->settingsPanel()->findChildren<QLineEdit*>()) {
+        EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString() << ": " << edit->text().toStdString();
+    }
+}
+
+// A build and the Quick Rewriter's "Spin" at the same time: each draws from a
+// generator of its own (run under ThreadSanitizer by `make tsan`).
+TEST_F(MainWindowTest, BuildAndQuickRewriterSpinAtOnce) {
+    window_->Timer1_Timer();
+    Click("cmdDummy");
+    Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
+    Click("Command4");
+    QWidget* rewriter = window_->quickRewriter();
+    ASSERT_NE(rewriter, nullptr);
+    static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtRewritten"))
+        ->setPlainText("{a|b|c} {d|e|f} {g|h}");
+    QSignalSpy done(window_.get(), &MainWindow::buildFinished);
+    Click("vbtnLoad");
+    int spins = 0;
+    while (done.isEmpty()) {
+        QTest::mouseClick(rewriter->findChild<QWidget*>("vbtnPreview"), Qt::LeftButton);
+        ++spins;
+        QApplication::processEvents();
+    }
+    EXPECT_GT(spins, 0);
+    EXPECT_EQ(static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtPreview"))->toPlainText().size(), 5);
+    EXPECT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
+    rewriter->close();
+}
+
+// The same seed gives the same rewritten site, window after window.
+TEST_F(MainWindowTest, SeededWindowsBuildTheSameSite) {
+    std::vector<std::string> sites;
+    for (int run = 0; run < 2; ++run) {
+        window_.reset();
+        ui::SeedWindowRandom(42);
+        window_ = std::make_unique<MainWindow>(home_);
+        window_->Timer1_Timer();
+        Click("cmdDummy");
+        Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
+        Click("vbtnLoad");
+        WaitForBuild();
+        std::string pages;
+        for (const site::PageWritten& page : window_->lastReport()->pages) {
+            pages += page.file + "\n" + quorvane::testing::ReadAll(home_ / "output" / "template1" / page.file);
+        }
+        sites.push_back(pages);
+    }
+    EXPECT_EQ(sites[0], sites[1]);
+    EXPECT_NE(sites[0].find("index.html"), std::string::npos);
+}
+
+TEST(WindowOptions, AreParsedByTheCommandLineOptionCode) {
+    const struct {
+        std::vector<const char*> args;
+        int status;
+        std::optional<std::uint64_t> seed;
+        std::string home;
+        std::string err;
+    } cases[] = {
+        {{}, -1, std::nullopt, "", ""},
+        {{"--seed", "7", "--home", "/some/home"}, -1, 7, "/some/home", ""},
+        {{"--home=/h", "--seed=12"}, -1, 12, "/h", ""},
+        {{"--seed", "x"}, 2, std::nullopt, "", "quorvane-gui: --seed must be a whole number from 0 to 18446744073709551615, not 'x'\n"},
+        {{"--seed", "18446744073709551616"}, 2, std::nullopt, "",
+         "quorvane-gui: --seed must be a whole number from 0 to 18446744073709551615, not "
+         "'18446744073709551616'\n"},
+        {{"--seed", "18446744073709551615"}, -1, 18446744073709551615u, "", ""},
+        {{"--home", ""}, 2, std::nullopt, "", "quorvane-gui: --home needs a folder, not an empty text\n"},
+        {{"--bogus"}, 2, std::nullopt, "", "quorvane-gui: The following argument was not expected: --bogus\nUsage: quorvane-gui [--home DIR] [--seed N]\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"quorvane-gui"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        CommonOptions options;
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = ParseWindowOptions(static_cast<int>(argv.size()), argv.data(), &options, out, err);
+        const std::string where = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(status, c.status) << where;
+        EXPECT_EQ(options.seed, c.seed) << where;
+        EXPECT_EQ(options.home, c.home) << where;
+        EXPECT_EQ(err.str(), c.err) << where;
+        if (status == -1) {
+            EXPECT_FALSE(options.program_folder.empty()) << where;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::app
