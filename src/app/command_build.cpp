@@ -80,9 +80,7 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
     kit::Random random = common.MakeRandom();
     std::unique_ptr<site::BodyRewriter> rewriter;
     if (request.settings.chkRewriteArticles) {
-        std::string note;
-        rewriter = LoadBodyRewriter(common.program_folder / "rwdb.txt", &note);
-        if (!note.empty()) err << "quorvane: " << note << "\n";
+        rewriter = LoadBodyRewriter(common.program_folder / "rwdb.txt", &request.rules_failure);
     }
     CommandLineObserver observer;
     const site::BuildReport report = site::BuildSite(request, random, rewriter.get(), observer);

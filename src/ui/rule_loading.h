@@ -10,6 +10,7 @@
 
 #include "rewrite/engine.h"
 #include "rewrite/rule_base.h"
+#include "site/build.h"
 
 class QLabel;
 class QTimer;
@@ -19,11 +20,15 @@ namespace quorvane::ui {
 class WindowRules {
 public:
     // One tick of the window's timer `timer`. A rule file that cannot be read
-    // leaves the rules empty.
+    // leaves the rules empty, and `failure()` says why.
     void Tick(const std::filesystem::path& rule_file, QLabel* please_wait,
               const QString& loading_caption, QTimer* timer);
 
     const rewrite::RuleBase& lstReglas() const { return rules_; }
+    // The failed rule load (step "load rules": the file cannot be read or
+    // holds no rule); a failure with an empty step when the load went well or
+    // has not happened yet.
+    const site::BuildFailure& failure() const { return failure_; }
     // The engine over the rules loaded so far; shared with builds that run
     // off the window's thread.
     std::shared_ptr<const rewrite::RewriteEngine> engine() const { return engine_; }
@@ -31,6 +36,7 @@ public:
 private:
     QString tag_;  // the timer's tag, "" at start
     rewrite::RuleBase rules_;
+    site::BuildFailure failure_;
     std::shared_ptr<const rewrite::RewriteEngine> engine_ =
         std::make_shared<const rewrite::RewriteEngine>(rewrite::RuleBase{});
 };
