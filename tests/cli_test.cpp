@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -104,12 +106,35 @@ TEST(Cli, Rewrite) {
     EXPECT_EQ(r.err, "2 Replacements on 4 words.\n");
     const Outcome spun = Command({"rewrite", "--rules", rules.string(), "--seed", "1", "-"}, "a big, red dog");
     EXPECT_TRUE(spun.out == "a large, crimson dog" || spun.out == "a huge, crimson dog") << spun.out;
-    const Outcome none = Command({"rewrite", "--rules", (dir / "none.txt").string(), "-"}, "a big dog");
-    EXPECT_EQ(none.status, 0);
-    EXPECT_EQ(none.out, "a big dog");
-    EXPECT_EQ(none.err, "quorvane: cannot read the rule file '" + (dir / "none.txt").string() +
-                            "': No such file or directory; no word is replaced\n"
-                            "0 Replacements on 3 words.\n");
+    const auto empty = dir.Write("empty.txt", "");
+    const Outcome no_rule = Command({"rewrite", "--rules", empty.string(), "-"}, "a big dog");
+    EXPECT_EQ(no_rule.status, 0);
+    EXPECT_EQ(no_rule.out, "a big dog");
+    EXPECT_EQ(no_rule.err, "quorvane: the rule file '" + empty.string() +
+                               "' holds no rule; no word is replaced\n0 Replacements on 3 words.\n");
+}
+
+TEST(Cli, RewriteRefusesARuleFileItCannotRead) {
+    TempDir dir;
+    const auto file = dir.Write("plain.txt", "{big|large}");
+    fs::create_directory(dir / "folder");
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        fs::path rules;
+        std::string reason;
+    } cases[] = {
+        {dir / "none.txt", "No such file or directory"},
+        {dir / "folder", "it is a folder, not a file"},
+        {fifo, "it is a pipe (FIFO), not a regular file"},
+        {file / "below", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Command({"rewrite", "--rules", c.rules.string(), "-"}, "a big dog");
+        EXPECT_EQ(run.status, 2) << c.rules;
+        EXPECT_EQ(run.out, "") << c.rules;
+        EXPECT_EQ(run.err, "quorvane: cannot read the rule file '" + c.rules.string() + "': " + c.reason + "\n");
+    }
 }
 
 TEST(Cli, EachCommandHasItsOwnHelp) {
@@ -482,6 +507,35 @@ TEST_F(HomeTest, JsonNamesThatAreNotUtf8Stay) {
     EXPECT_EQ(app::JsonString("a\"b\\c\n\x01\xC3\xA9\xFF\xC3"), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\\\\xff\\\\xc3\"");
 }
 
+// Rewriting switched on without a usable rule file: the pages are built
+// unchanged, and the failed rule load is listed and makes the build fail.
+TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
+    const fs::path rules = home_ / "rwdb.txt";
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string reason;
+    } cases[] = {
+        {"missing", [&] { fs::remove(rules); }, "No such file or directory"},
+        {"empty", [&] { std::ofstream(rules, std::ios::trunc); }, "it holds no rule"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(rules);
+        fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data" / "rwdb.txt", rules);
+        c.spoil();
+        const Outcome run = Command({"demo", "--home", home_.string(), "--seed", "3", "--set",
+                                     "rewrite_articles=true"});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, "Done: Done! You can now create your site.\n"
+                           "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+                           "These steps failed:\n- load rules '" + rules.string() + "': " + c.reason + "\n"
+                           "Site: " + (Site() / "index.html").string() + "\n") << c.name;
+        const std::string original = ReadAll(home_ / "apparticles" / "exercise and mood.txt");
+        EXPECT_NE(ReadAll(Site() / "exercise-and-mood.html").find(original.substr(18, 60)), std::string::npos)
+            << c.name;
+    }
+}
+
 TEST_F(HomeTest, SeededRewrittenBuildsRepeat) {
     std::string first;
     for (int round = 0; round < 2; ++round) {
@@ -492,8 +546,10 @@ TEST_F(HomeTest, SeededRewrittenBuildsRepeat) {
         if (round == 0) first = page;
         EXPECT_EQ(page, first);
     }
-    const std::string original = ReadAll(home_ / "apparticles" / "exercise and mood.txt");
-    EXPECT_EQ(first.find(original.substr(18, 60)), std::string::npos) << "the body was not rewritten";
+    // The same build without rewriting gives another page.
+    const Outcome plain = Command({"demo", "--home", home_.string(), "--seed", "11"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(ReadAll(Site() / "exercise-and-mood.html"), first) << "the body was not rewritten";
 }
 
 }  // namespace

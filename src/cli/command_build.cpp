@@ -60,9 +60,7 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
             return RefuseBuild("cannot read the rule file '" + rules.string() + "': it " + problem,
                                options.json, out, err);
         }
-        std::string note;
-        rewriter = LoadBodyRewriter(rules, &note);
-        if (!note.empty()) err << "quorvane: " << note << "\n";
+        rewriter = LoadBodyRewriter(rules, &request.rules_failure);
     }
     CommandLineObserver observer;
     site::BuildReport report;

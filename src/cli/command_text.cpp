@@ -154,9 +154,14 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
         err << "quorvane: " << error << "\n";
         return kExitRefused;
     }
-    std::string note;
-    const rewrite::RuleBase rules = LoadRules(rules_path, &note);
-    if (!note.empty()) err << "quorvane: " << note << "\n";
+    rewrite::RuleBase rules;
+    if (!rules.Load(rules_path, &error)) {
+        err << "quorvane: cannot read the rule file '" << rules_path.string() << "': " << error << "\n";
+        return kExitRefused;
+    }
+    if (rules.lstReglas().empty()) {
+        err << "quorvane: the rule file '" << rules_path.string() << "' holds no rule; no word is replaced\n";
+    }
     const rewrite::RewriteEngine engine(rules);
     kit::Random random = common.MakeRandom();
     const rewrite::RewriteResult result = engine.Reescribir(text, random);

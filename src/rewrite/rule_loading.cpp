@@ -4,23 +4,22 @@
 
 namespace quorvane::app {
 
-rewrite::RuleBase LoadRules(const std::filesystem::path& path, std::string* note) {
+rewrite::RuleBase LoadRules(const std::filesystem::path& path, site::BuildFailure* failure) {
     rewrite::RuleBase rules;
     std::string error;
-    note->clear();
+    *failure = {};
     if (!rules.Load(path, &error)) {
-        *note = "cannot read the rule file '" + path.string() + "': " + error +
-                "; no word is replaced";
+        *failure = {site::kLoadRulesStep, path.string(), error};
     } else if (rules.lstReglas().empty()) {
-        *note = "the rule file '" + path.string() + "' holds no rule; no word is replaced";
+        *failure = {site::kLoadRulesStep, path.string(), site::kNoRulesReason};
     }
     return rules;
 }
 
 std::unique_ptr<site::BodyRewriter> LoadBodyRewriter(const std::filesystem::path& path,
-                                                     std::string* note) {
+                                                     site::BuildFailure* failure) {
     return std::make_unique<rewrite::RuleBodyRewriter>(
-        std::make_shared<const rewrite::RewriteEngine>(LoadRules(path, note)));
+        std::make_shared<const rewrite::RewriteEngine>(LoadRules(path, failure)));
 }
 
 }  // namespace quorvane::app

@@ -89,6 +89,9 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     BuildReport report;
     const fs::path site = SiteFolder(request.program_folder, variation);
     report.site = site;
+    if (settings.chkRewriteArticles && !request.rules_failure.step.empty()) {
+        report.failures.push_back(request.rules_failure);
+    }
     DeleteOldPages(site, &report);
 
     CopyOptions copy;

@@ -19,6 +19,12 @@ struct Slot {
     std::string shown_name;  // the file name shown for it
 };
 
+struct BuildFailure {
+    std::string step;
+    std::string path;
+    std::string reason;
+};
+
 struct BuildRequest {
     std::filesystem::path program_folder;
     SiteSettings settings;
@@ -28,15 +34,13 @@ struct BuildRequest {
     std::vector<std::string> article_files;
     // The full path of the selected background image; "" when none.
     std::string background;
+    // When articles are to be rewritten but the rule base cannot be used:
+    // the failed rule load, listed among the failed steps of the build
+    // (step "" when the rules are fine).
+    BuildFailure rules_failure;
 };
 
 enum class BuildStatus { kDone, kFailedSteps, kRefused };
-
-struct BuildFailure {
-    std::string step;
-    std::string path;
-    std::string reason;
-};
 
 struct PageWritten {
     std::string file;     // the page file name in the site folder
@@ -79,6 +83,11 @@ inline constexpr const char* kNoBackgroundText = "Please select a background.";
 inline constexpr const char* kDoneTitle = "Done";
 inline constexpr const char* kDoneText =
     "Done! Process complete. Click the 'Open Output Folder' to see the site";
+
+// The failed step of a rule file that cannot be used for rewriting, and its
+// reason when the file was read but holds no rule.
+inline constexpr const char* kLoadRulesStep = "load rules";
+inline constexpr const char* kNoRulesReason = "it holds no rule";
 
 // The site folder of a variation.
 std::filesystem::path SiteFolder(const std::filesystem::path& program_folder,

@@ -299,6 +299,7 @@ void MainWindow::vbtnLoad_Click() {
     request.settings = step2_->Read();
     request.settings.optinCode = optinCode.toStdString();
     request.settings.chkRewriteArticles = chkRewriteArticles->isChecked();
+    request.rules_failure = rules_.failure();
     request.lblSelected = chosen;
     request.article_folder = step1_->File1Path().toStdString();
     request.article_files = step1_->File1Names();

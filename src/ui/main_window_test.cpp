@@ -78,7 +78,11 @@ TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
     window_->Timer1_Timer();
     EXPECT_TRUE(wait->isVisibleTo(window_.get()));
     EXPECT_EQ(wait->text(), "Please Wait (Loading Data)...");
-    EXPECT_GT(window_->lstReglas().lstReglas().size(), 5000u);
+    std::ifstream shipped(home_ / "rwdb.txt");
+    std::size_t lines = 0;
+    for (std::string line; std::getline(shipped, line);) ++lines;
+    EXPECT_GT(lines, 0u);
+    EXPECT_EQ(window_->lstReglas().lstReglas().size(), lines);
     now += 500;
     window_->Timer1_Timer();  // the count is taken
     EXPECT_TRUE(wait->isVisibleTo(window_.get()));
@@ -201,6 +205,37 @@ TEST_F(MainWindowTest, BuildFromTheWindow) {
                                    "of these files as they will be deleted the next time you make a site."}));
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0].toLocalFile().toStdString(), site.string());
+}
+
+// With "Rewrite Articles" ticked and no usable rule file, the build lists
+// the failed rule load in its closing message.
+TEST_F(MainWindowTest, RewrittenBuildWithoutUsableRulesListsTheFailure) {
+    const fs::path rules = home_ / "rwdb.txt";
+    const struct {
+        const char* name;
+        bool remove;
+        std::string reason;
+    } cases[] = {{"missing", true, "No such file or directory"}, {"empty", false, "it holds no rule"}};
+    for (const auto& c : cases) {
+        if (c.remove) {
+            fs::remove(rules);
+        } else {
+            std::ofstream(rules, std::ios::trunc);
+        }
+        fs::remove_all(home_ / "output");
+        window_ = std::make_unique<MainWindow>(home_);
+        Click("cmdDummy");
+        messages_.shown.clear();
+        Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
+        window_->Timer1_Timer();  // the rules are loaded
+        Click("vbtnLoad");
+        WaitForBuild();
+        EXPECT_EQ(messages_.shown,
+                  (std::vector<QString>{QString::fromStdString(
+                      "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+                      "These steps failed:\n- load rules '" + rules.string() + "': " + c.reason)}))
+            << c.name;
+    }
 }
 
 TEST_F(MainWindowTest, RefusedBuildsChangeNothing) {

@@ -32,7 +32,12 @@ void WindowRules::Tick(const std::filesystem::path& rule_file, QLabel* please_wa
                        const QString& loading_caption, QTimer* timer) {
     if (tag_.isEmpty()) {
         std::string error;
-        rules_.Load(rule_file, &error);
+        failure_ = {};
+        if (!rules_.Load(rule_file, &error)) {
+            failure_ = {site::kLoadRulesStep, rule_file.string(), error};
+        } else if (rules_.lstReglas().empty()) {
+            failure_ = {site::kLoadRulesStep, rule_file.string(), site::kNoRulesReason};
+        }
         engine_ = std::make_shared<const rewrite::RewriteEngine>(rules_);
         tag_ = "1";
         please_wait->setText(loading_caption);

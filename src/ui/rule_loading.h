@@ -12,6 +12,7 @@
 
 #include "rewrite/engine.h"
 #include "rewrite/rule_base.h"
+#include "site/build.h"
 
 class QLabel;
 class QTimer;
@@ -26,14 +27,18 @@ void SetTickClock(TickClock clock);
 class WindowRules {
 public:
     // One tick of the window's timer `timer`. A rule file that cannot be read
-    // leaves the rules empty. A tick that comes less than 500 ms after the last
-    // counted one (a late timer delivers its ticks close together) is not
-    // counted, so a notice stays up for at least one second after the load
-    // unless the file has exactly one line.
+    // leaves the rules empty, and `failure()` says why. A tick that comes less
+    // than 500 ms after the last counted one (a late timer delivers its ticks
+    // close together) is not counted, so a notice stays up for at least one
+    // second after the load unless the file has exactly one line.
     void Tick(const std::filesystem::path& rule_file, QLabel* please_wait,
               const QString& loading_caption, QTimer* timer);
 
     const rewrite::RuleBase& lstReglas() const { return rules_; }
+    // The failed rule load (step "load rules": the file cannot be read or
+    // holds no rule); a failure with an empty step when the load went well or
+    // has not happened yet.
+    const site::BuildFailure& failure() const { return failure_; }
     // The engine over the rules loaded so far; shared with builds that run
     // off the window's thread.
     std::shared_ptr<const rewrite::RewriteEngine> engine() const { return engine_; }
@@ -42,6 +47,7 @@ private:
     QString tag_;  // the timer's tag, "" at start
     std::int64_t last_tick_ms_ = 0;  // when the last counted tick came
     rewrite::RuleBase rules_;
+    site::BuildFailure failure_;
     std::shared_ptr<const rewrite::RewriteEngine> engine_ =
         std::make_shared<const rewrite::RewriteEngine>(rewrite::RuleBase{});
 };
