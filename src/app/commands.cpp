@@ -40,7 +40,15 @@ constexpr const char* kUsage =
     "  --spintax         rewrite: print the spintax instead of one spun variant\n"
     "  --check           spin: report the first unbalanced brace or the number of variants\n"
     "\n"
-    "Run 'quorvane COMMAND --help' for the options of one command.\n";
+    "Run 'quorvane COMMAND --help' for the options of one command.\n"
+    "\n";
+
+// The usage text, ending with the program folder that the options and the
+// environment choose.
+void PrintUsage(const std::string& home, std::ostream& out) {
+    out << kUsage << "Program folder: "
+        << LocateProgramFolder(home, CurrentFolderEnvironment()).folder.string() << "\n";
+}
 
 }  // namespace
 
@@ -75,7 +83,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        out << kUsage;
+        PrintUsage(common.home, out);
         return kExitDone;
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) {
@@ -92,15 +100,21 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
         return kExitDone;
     }
     if (help) {
-        out << kUsage;
+        PrintUsage(common.home, out);
         return kExitDone;
     }
-    common.program_folder = ProgramFolder(common.home);
+    if (!build_cmd->parsed() && !demo_cmd->parsed() && !rewrite_cmd->parsed() && !spin_cmd->parsed()) {
+        return -1;  // the window program sets the folder up itself
+    }
+    const ProgramFolderPlace place = LocateProgramFolder(common.home, CurrentFolderEnvironment());
+    const ProgramFolderSetup setup = SetUpProgramFolder(place);
+    for (const std::string& notice : setup.notices) err << "quorvane: " << notice << "\n";
+    if (!setup.error.empty()) err << "quorvane: " << setup.error << "\n";
+    common.program_folder = place.folder;
     if (build_cmd->parsed()) return RunBuild(common, build, out, err);
     if (demo_cmd->parsed()) return RunDemo(common, demo, out, err);
     if (rewrite_cmd->parsed()) return RunRewrite(common, rewrite, in, out, err);
-    if (spin_cmd->parsed()) return RunSpin(common, spin, in, out, err);
-    return -1;
+    return RunSpin(common, spin, in, out, err);
 }
 
 }  // namespace quorvane::app
