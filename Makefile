@@ -9,7 +9,7 @@ FUZZ_TARGETS = spin_fuzz replace_fuzz decode_fuzz derive_fuzz rewrite_fuzz page_
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo run test test-asan tsan fuzz fuzz-smoke fuzz-build bench screenshots clean
+.PHONY: all deps configure build package demo run test test-asan tsan fuzz fuzz-smoke fuzz-build bench screenshots clean
 
 all: build
 
@@ -23,6 +23,11 @@ configure: $(BUILD)/build.ninja
 
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# A Debian package of the programs, their data, menu entry, icon and manual
+# page: $(BUILD)/quorvane_<version>_<arch>.deb (see README, "Install").
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The command prints the path of the demo site's index.html ("Site: ...").
 demo: build

@@ -15,6 +15,7 @@
 #include "cli/command_text.h"
 #include "cli/commands.h"
 #include "kit/unicode.h"
+#include "kit/program_folder.h"
 #include "support/temp_dir.h"
 
 namespace quorvane {
@@ -153,7 +154,10 @@ TEST(Cli, EachCommandHasItsOwnHelp) {
     for (const auto& c : cases) {
         const Outcome run = Command(c.args);
         EXPECT_EQ(run.status, 0) << c.args[0];
-        EXPECT_EQ(run.out, c.usage) << c.args[0];
+        // Every usage ends with the program folder in use.
+        const std::string folder = c.args[0] == "--home" ? c.args[1]
+                                                           : app::ProgramFolder("").string();
+        EXPECT_EQ(run.out, std::string(c.usage) + "\nProgram folder: " + folder + "\n") << c.args[0];
         EXPECT_EQ(run.out.rfind(c.first_line, 0), 0u) << c.args[0];
         EXPECT_EQ(run.err, "") << c.args[0];
     }
@@ -550,6 +554,34 @@ TEST_F(HomeTest, SeededRewrittenBuildsRepeat) {
     const Outcome plain = Command({"demo", "--home", home_.string(), "--seed", "11"});
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(ReadAll(Site() / "exercise-and-mood.html"), first) << "the body was not rewritten";
+}
+
+std::string Help(std::vector<const char*> args) {
+    args.insert(args.begin(), "quorvane");
+    std::istringstream in;
+    std::ostringstream out, err;
+    app::RunCommandLine(static_cast<int>(args.size()), args.data(), in, out, err);
+    return out.str();
+}
+
+std::string LastLine(const std::string& text) {
+    const size_t start = text.rfind('\n', text.size() - 2);
+    return text.substr(start + 1);
+}
+
+TEST(ProgramFolder, HelpEndsWithTheFolderInUse) {
+    const char* saved = std::getenv("QUORVANE_HOME");
+    const std::string saved_value = saved != nullptr ? saved : "";
+    ::unsetenv("QUORVANE_HOME");
+    // The test program sits in the build folder, beside the shipped data.
+    EXPECT_EQ(LastLine(Help({"--help"})), "Program folder: " + app::ExecutableFolder().string() + "\n");
+    EXPECT_EQ(LastLine(Help({"--home", "/srv/q", "--help"})), "Program folder: /srv/q\n");
+    ::setenv("QUORVANE_HOME", "/env/q", 1);
+    EXPECT_EQ(LastLine(Help({"--help"})), "Program folder: /env/q\n");
+    EXPECT_EQ(LastLine(Help({"demo", "--help"})), "Program folder: /env/q\n");
+    EXPECT_EQ(LastLine(Help({"--home", "/srv/q", "--help"})), "Program folder: /srv/q\n");
+    if (saved != nullptr) ::setenv("QUORVANE_HOME", saved_value.c_str(), 1);
+    else ::unsetenv("QUORVANE_HOME");
 }
 
 }  // namespace

@@ -87,8 +87,24 @@ std::string CheckCommonOptions(const CLI::App& app, const std::string& seed, Com
         }
         common->seed = value;
     }
-    common->program_folder = ProgramFolder(common->home);
     return "";
+}
+
+// Chooses the program folder for --home and sets it up when it is the user's
+// own folder of an installed program; notices go to `err` after `program`.
+void SetUpFolder(const char* program, CommonOptions* common, std::ostream& err) {
+    const ProgramFolderPlace place = LocateProgramFolder(common->home, CurrentFolderEnvironment());
+    const ProgramFolderSetup setup = SetUpProgramFolder(place);
+    for (const std::string& notice : setup.notices) err << program << ": " << notice << "\n";
+    if (!setup.error.empty()) err << program << ": " << setup.error << "\n";
+    common->program_folder = place.folder;
+}
+
+// A usage text, ending with the program folder that --home and the
+// environment choose (the folder is not set up for it).
+void PrintUsage(const char* usage, const std::string& home, std::ostream& out) {
+    out << usage << "\nProgram folder: "
+        << LocateProgramFolder(home, CurrentFolderEnvironment()).folder.string() << "\n";
 }
 
 constexpr const char* kWindowUsageLine = "Usage: quorvane-gui [--home DIR] [--seed N]\n";
@@ -120,6 +136,7 @@ int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options
         err << "quorvane-gui: " << problem << "\n";
         return kExitRefused;
     }
+    SetUpFolder("quorvane-gui", options, err);
     return -1;
 }
 
@@ -155,11 +172,12 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         // "quorvane COMMAND --help" shows the usage of that command.
-        if (build_cmd->parsed()) out << kBuildUsage;
-        else if (demo_cmd->parsed()) out << kDemoUsage;
-        else if (rewrite_cmd->parsed()) out << kRewriteUsage;
-        else if (spin_cmd->parsed()) out << kSpinUsage;
-        else out << kUsage;
+        const char* usage = build_cmd->parsed()     ? kBuildUsage
+                            : demo_cmd->parsed()    ? kDemoUsage
+                            : rewrite_cmd->parsed() ? kRewriteUsage
+                            : spin_cmd->parsed()    ? kSpinUsage
+                                                    : kUsage;
+        PrintUsage(usage, common.home, out);
         return FlushOutput(out).empty() ? kExitDone : kExitFailedSteps;
     } catch (const CLI::ParseError& e) {
         const std::string message = std::string(e.what()) + "\nRun 'quorvane --help' for usage.";
@@ -171,10 +189,15 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
             out << "Quorvane " << kit::kVersion << "\n";
             return kExitDone;
         }
-        if (help) return (out << kUsage, kExitDone);
+        if (help) return (PrintUsage(kUsage, common.home, out), kExitDone);
         if (const std::string problem = CheckCommonOptions(app, seed, &common); !problem.empty()) {
             return RefuseBuild(problem, json, out, err);
         }
+        if (!build_cmd->parsed() && !demo_cmd->parsed() && !rewrite_cmd->parsed() &&
+            !spin_cmd->parsed()) {
+            return -1;  // the window program sets the folder up itself
+        }
+        SetUpFolder("quorvane", &common, err);
         if (build_cmd->parsed()) return RunBuild(common, build, out, err);
         if (demo_cmd->parsed()) return RunDemo(common, demo, out, err);
         if (rewrite_cmd->parsed()) return RunRewrite(common, rewrite, in, out, err);
