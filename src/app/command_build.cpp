@@ -92,7 +92,7 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
     }
     for (const std::string& w : report.warnings) err << "quorvane: warning: " << w << "\n";
     out << report.title << ": " << report.message << "\n";
-    if (report.status != site::BuildStatus::kRefused) {
+    if (report.switched) {
         out << "Site: " << (report.site / "index.html").string() << "\n";
     }
     return ExitStatus(report.status);

@@ -12,6 +12,7 @@
 #include "app/command_build.h"
 #include "app/command_text.h"
 #include "app/program_folder.h"
+#include "site/staging.h"
 
 namespace quorvane::app {
 namespace {
@@ -96,6 +97,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
         return kExitDone;
     }
     common.program_folder = ProgramFolder(common.home);
+    site::RecoverInterruptedBuilds(common.program_folder);
     if (build_cmd->parsed()) return RunBuild(common, build, out, err);
     if (demo_cmd->parsed()) return RunDemo(common, demo, out, err);
     if (rewrite_cmd->parsed()) return RunRewrite(common, rewrite, in, out, err);

@@ -22,6 +22,7 @@
 #include "rewrite/quick_rewriter_window.h"
 #include "rewrite/engine.h"
 #include "site/demo.h"
+#include "site/staging.h"
 #include "ui/article_panel.h"
 #include "ui/clickable.h"
 #include "ui/instructions_window.h"
@@ -60,6 +61,8 @@ private:
 
 MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     : QWidget(parent), program_folder_(std::move(program_folder)), observer_(std::make_unique<Observer>(this)) {
+    // A build that was stopped while it switched sites gets its old site back.
+    site::RecoverInterruptedBuilds(program_folder_);
     setObjectName("frmMain");
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 10);

@@ -80,13 +80,15 @@ std::string ApplyEmphasisAndQuotes(std::string body) {
 
 SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
                      std::filesystem::path site_folder, std::string main_article_path,
-                     ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter)
+                     ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter,
+                     PageSink* sink)
     : settings_(settings),
       site_folder_(std::move(site_folder)),
       main_article_path_(std::move(main_article_path)),
       articles_(articles),
       random_(random),
-      rewriter_(rewriter) {
+      rewriter_(rewriter),
+      sink_(sink) {
     // Rows 1 to 9 depend on the settings alone and run first on every page, so
     // they are applied to the templates once.
     std::array<std::string, 26> values;
@@ -107,8 +109,7 @@ std::array<std::string, 4> SitePages::Linked() const {
     return {linkedArticlePath1, linkedArticlePath2, linkedArticlePath3, linkedArticlePath4};
 }
 
-void SitePages::NoteUnreadable(const std::string& step, const std::string& path,
-                               const std::string& reason) {
+void SitePages::NoteUnreadable(PageStep step, const std::string& path, const std::string& reason) {
     if (std::find(noted_.begin(), noted_.end(), path) != noted_.end()) return;
     noted_.push_back(path);
     problems_.push_back({step, path, reason});
@@ -124,40 +125,67 @@ std::optional<std::string> SitePages::BuildIndexPage() { return BuildPage(true);
 std::optional<std::string> SitePages::BuildArticlePage() { return BuildPage(false); }
 
 std::optional<std::string> SitePages::BuildPage(bool index_page) {
+    std::optional<PreparedPage> prepared = PreparePage(index_page);
+    if (!prepared) return std::nullopt;
+    const std::string page_name = prepared->page_name;
+    std::string page = RenderPage(std::move(*prepared));
+    std::string reason;
+    const bool written = sink_ != nullptr ? sink_->WritePage(page_name, std::move(page), &reason)
+                                          : kit::SaveTextFile(site_folder_ / page_name, page, &reason);
+    if (!written) {
+        problems_.push_back({PageStep::kPage, (site_folder_ / page_name).string(),
+                             "cannot write the page: " + reason});
+        return std::nullopt;
+    }
+    return page_name;
+}
+
+std::optional<PreparedPage> SitePages::PreparePage(bool index_page) {
     const std::array<std::string, 4> linked = Linked();
-    const std::string page_name = index_page ? "index.html" : PageFileNameFromPath(currentArticlePath);
+    PreparedPage page;
+    page.index_page = index_page;
+    page.page_name = index_page ? "index.html" : PageFileNameFromPath(currentArticlePath);
+    page.article_path = currentArticlePath;
 
     std::string text;
     std::string reason;
     if (!articles_.TakeText(currentArticlePath, &text, &reason)) {
-        problems_.push_back({"page", (site_folder_ / page_name).string(),
+        problems_.push_back({PageStep::kPage, (site_folder_ / page.page_name).string(),
                              "cannot read article '" + currentArticlePath + "': " + reason});
         noted_.push_back(currentArticlePath);
         return std::nullopt;
     }
 
-    std::array<std::string, 26> values;
+    std::array<std::string, 26>& values = page.values;
     for (int k = 0; k < 4; ++k) {
         const ArticleCache::Info& info = articles_.Get(linked[k]);
-        if (!info.readable) NoteUnreadable("summary", linked[k], info.error);
+        if (!info.readable) NoteUnreadable(PageStep::kSummary, linked[k], info.error);
         values[9 + k] = info.summary;
     }
     values[13] = ArticleTitleFromPath(currentArticlePath);
-    values[14] = FormatArticleBody(LineBreaksToHtml(text), !index_page, currentArticlePath);
     for (int k = 0; k < 4; ++k) values[15 + k] = ArticleTitleFromPath(linked[k]);
     for (int k = 0; k < 4; ++k) values[19 + k] = LinkToArticle(linked[k]);
     values[23] = settings_.txtReadMore;
     values[24] = settings_.txtRelatedArticles;
     values[25] = OptInBlock(settings_.optinCode);
 
-    std::string page = SubstituteTags(index_page ? index_after_settings_ : article_after_settings_,
-                                      values, 10, index_page ? 26 : 25);
-    const std::filesystem::path target = site_folder_ / page_name;
-    if (!kit::SaveTextFile(target, page, &reason)) {
-        problems_.push_back({"page", target.string(), "cannot write the page: " + reason});
-        return std::nullopt;
+    // The random choices in the order FormatArticleBody makes them: the
+    // rewriter's spin first, then the related links.
+    page.text = LineBreaksToHtml(text);
+    if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
+        page.text = rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(std::move(page.text)), random_);
+        page.text_formatted = true;
     }
-    return page_name;
+    if (!index_page && !lstNotFeatured2.empty()) page.related_links = RelatedLinks(currentArticlePath);
+    return page;
+}
+
+std::string SitePages::RenderPage(PreparedPage page) const {
+    std::array<std::string, 26>& values = page.values;
+    values[14] = page.text_formatted ? std::move(page.text) : ApplyEmphasisAndQuotes(std::move(page.text));
+    values[14] += page.related_links;
+    return SubstituteTags(page.index_page ? index_after_settings_ : article_after_settings_, values,
+                          10, page.index_page ? 26 : 25);
 }
 
 std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
@@ -167,8 +195,11 @@ std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
         body = rewriter_->RewriteAndSpin(body, random_);
     }
     if (!addRelatedLinks || lstNotFeatured2.empty()) return body;
+    return body + RelatedLinks(pageArticlePath);
+}
 
-    body += "<h3>" + settings_.txtMoreArticles + "</h3>";
+std::string SitePages::RelatedLinks(const std::string& pageArticlePath) {
+    std::string body = "<h3>" + settings_.txtMoreArticles + "</h3>";
     const std::uint32_t attempts = 3 + random_.RandomNumber(3);
     for (std::uint32_t n = 0; n < attempts; ++n) {
         if (!lstNotFeatured2Cursor || *lstNotFeatured2Cursor + 1 >= lstNotFeatured2.size()) {
@@ -181,7 +212,7 @@ std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
         const ArticleCache::Info& info = articles_.Get(e);
         if (!info.readable) {
             // Its page cannot exist either: no link to it.
-            NoteUnreadable("link", e, info.error);
+            NoteUnreadable(PageStep::kLink, e, info.error);
             continue;
         }
         body += "<a href=\"" + HrefFromPageFileName(PageFileNameFromPath(e)) + "\">" +
