@@ -281,16 +281,16 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
             prepare(number++, false);
         }
         writer.Finish();
+        const std::optional<PageWriter::Failure> fatal = writer.fatal();
         for (const PageWriter::Failure& f : writer.failures()) {
+            if (fatal && f.number == fatal->number) continue;
             page_failures.push_back({f.number, {"write page", f.path, f.reason}});
             handed[f.number].reset();
-        }
-        if (const auto fatal = writer.fatal()) {
-            return NotFinished(report, {"write page", fatal->path, fatal->reason}, started);
         }
         std::stable_sort(page_failures.begin(), page_failures.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [n, failure] : page_failures) report.failures.push_back(std::move(failure));
+        if (fatal) return NotFinished(report, {"write page", fatal->path, fatal->reason}, started);
         for (auto& page : handed) {
             if (page) report.pages.push_back(std::move(*page));
         }

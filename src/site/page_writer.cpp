@@ -45,14 +45,18 @@ PageWriter::~PageWriter() { Finish(); }
 void PageWriter::Add(std::size_t number, PreparedPage page) {
     Worker* worker = workers_[std::hash<std::string>()(page.page_name) % workers_.size()].get();
     std::unique_lock<std::mutex> lock(mutex_);
-    worker->changed.wait(lock, [&] { return worker->queue.size() < kMaxQueued || stopped_; });
+    if (worker->queue.size() >= kMaxQueued && !stopped_) {
+        worker->adder_waits = true;
+        worker->has_room.wait(lock, [&] { return worker->queue.size() < kMaxQueued / 2 || stopped_; });
+        worker->adder_waits = false;
+    }
     if (stopped_) {
         lock.unlock();
         CountDone();
         return;
     }
     worker->queue.push_back({number, std::move(page)});
-    worker->changed.notify_all();
+    if (worker->idle) worker->has_work.notify_one();
 }
 
 void PageWriter::Skip() { CountDone(); }
@@ -63,7 +67,7 @@ void PageWriter::Finish() {
         closing_ = true;
     }
     for (auto& worker : workers_) {
-        worker->changed.notify_all();
+        worker->has_work.notify_all();
         if (worker->thread.joinable()) worker->thread.join();
     }
 }
@@ -92,13 +96,17 @@ void PageWriter::Run(Worker* worker) {
         bool drop = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            worker->changed.wait(lock, [&] { return !worker->queue.empty() || closing_; });
+            if (worker->queue.empty() && !closing_) {
+                worker->idle = true;
+                worker->has_work.wait(lock, [&] { return !worker->queue.empty() || closing_; });
+                worker->idle = false;
+            }
             if (worker->queue.empty()) return;
             job = std::move(worker->queue.front());
             worker->queue.pop_front();
             drop = stopped_;
+            if (worker->adder_waits && worker->queue.size() < kMaxQueued / 2) worker->has_room.notify_one();
         }
-        worker->changed.notify_all();
         if (!drop) Write(job);
         CountDone();
     }
@@ -122,7 +130,7 @@ void PageWriter::Write(Job& job) {
     if (IsFileSystemFull(err) && !stopped_) {
         stopped_ = true;
         fatal_ = failure;
-        for (auto& worker : workers_) worker->changed.notify_all();
+        for (auto& worker : workers_) worker->has_room.notify_all();
     }
 }
 

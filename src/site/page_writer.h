@@ -61,7 +61,10 @@ private:
     };
     struct Worker {
         std::deque<Job> queue;
-        std::condition_variable changed;
+        std::condition_variable has_work;
+        std::condition_variable has_room;
+        bool idle = false;         // waiting for a page
+        bool adder_waits = false;  // Add waits for room in the queue
         std::thread thread;
     };
     void Run(Worker* worker);

@@ -41,14 +41,58 @@ constexpr Pair kQuotes[] = {
     {"\xE2\x80\x99", "&#39;"},  // right single quotation mark
 };
 
+// Every tag is "#", a name without "#", "#"; the longest has 19 bytes.
+constexpr std::size_t kLongestTag = 19;
+
+// A value longer than any tag and without "#" takes no part in a match of a
+// later row: such a match would have to hold a "#" of the value or the whole
+// value between its two "#".
+bool TakesNoPartInLaterRows(std::string_view value) {
+    return value.size() > kLongestTag && value.find('#') == std::string_view::npos;
+}
+
+// Rows `row` to `last` applied to `text` one after the other, appended to `out`.
+void SubstituteInto(std::string_view text, const std::array<std::string, 26>& values, int row,
+                    int last, std::string* out) {
+    for (; row <= last; ++row) {
+        const std::string_view tag = kTags[row - 1];
+        const std::string& value = values[row - 1];
+        kit::Occurrence hit = kit::Find(text, tag, kit::CompareMode::kExact);
+        if (hit.begin == std::string_view::npos) continue;
+        if (TakesNoPartInLaterRows(value)) {
+            // The later rows run on the pieces between the copies of the
+            // value (an article body), which they need not search again.
+            std::size_t from = 0;
+            while (hit.begin != std::string_view::npos) {
+                SubstituteInto(text.substr(from, hit.begin - from), values, row + 1, last, out);
+                out->append(value);
+                from = hit.end;
+                hit = kit::Find(text, tag, kit::CompareMode::kExact, from);
+            }
+            SubstituteInto(text.substr(from), values, row + 1, last, out);
+            return;
+        }
+        const std::string replaced = kit::Replace(text, tag, value, kit::CompareMode::kExact);
+        SubstituteInto(replaced, values, row + 1, last, out);
+        return;
+    }
+    out->append(text);
+}
+
+// Replaces only when `find` occurs, which spares a copy of the text otherwise.
+void ReplaceIn(std::string& text, std::string_view find, std::string_view replacement) {
+    if (kit::Find(text, find, kit::CompareMode::kExact).begin == std::string_view::npos) return;
+    text = kit::Replace(text, find, replacement, kit::CompareMode::kExact);
+}
+
 }  // namespace
 
 std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values,
                            int first, int last) {
-    for (int row = first; row <= last; ++row) {
-        text = kit::Replace(text, kTags[row - 1], values[row - 1], 0);
-    }
-    return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    SubstituteInto(text, values, first, last, &out);
+    return out;
 }
 
 std::string OptInBlock(const std::string& optinCode) {
@@ -73,8 +117,8 @@ std::string LineBreaksToHtml(std::string_view text) {
 }
 
 std::string ApplyEmphasisAndQuotes(std::string body) {
-    for (const Pair& p : kEmphasis) body = kit::Replace(body, p.find, p.replacement, 0);
-    for (const Pair& p : kQuotes) body = kit::Replace(body, p.find, p.replacement, 0);
+    for (const Pair& p : kEmphasis) ReplaceIn(body, p.find, p.replacement);
+    for (const Pair& p : kQuotes) ReplaceIn(body, p.find, p.replacement);
     return body;
 }
 

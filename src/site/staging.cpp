@@ -111,54 +111,71 @@ bool CopyKeptFile(const fs::path& from, const fs::path& to, const struct stat& s
 bool KeepFolder(const fs::path& from, const fs::path& to, bool top, BuildFiles& files,
                 std::vector<KeepProblem>* problems, std::vector<FolderMode>* folder_modes,
                 std::string* error) {
-    std::error_code ec;
-    fs::directory_iterator it(from, ec);
-    if (ec) {
-        problems->push_back({from, "cannot list the folder: " + ec.message()});
+    DIR* listing = ::opendir(from.c_str());
+    if (listing == nullptr) {
+        problems->push_back({from, "cannot list the folder: " + ErrnoText(errno)});
         return true;
     }
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) {
-            problems->push_back({from, "cannot list the folder: " + ec.message()});
-            return true;
-        }
-        const fs::path source = it->path();
-        const fs::path target = to / source.filename();
+    bool ok = true;
+    // The entry types of the listing spare a status call for each file.
+    while (const dirent* e = ::readdir(listing)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const fs::path source = from / name;
+        const fs::path target = to / name;
         struct stat st {};
-        if (::lstat(source.c_str(), &st) != 0) {
-            problems->push_back({source, ErrnoText(errno)});
-            continue;
+        bool have_stat = false;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN || type == DT_DIR) {
+            if (::lstat(source.c_str(), &st) != 0) {
+                problems->push_back({source, ErrnoText(errno)});
+                continue;
+            }
+            have_stat = true;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
         }
-        if (S_ISDIR(st.st_mode)) {
+        if (type == DT_DIR) {
             if (const int err = files.MakeFolder(target, 0700); err != 0) {
                 if (IsFileSystemFull(err)) {
                     *error = "cannot make the folder '" + target.string() + "': " + ErrnoText(err);
-                    return false;
+                    ok = false;
+                    break;
                 }
                 problems->push_back({source, "cannot keep the folder: " + ErrnoText(err)});
                 continue;
             }
             folder_modes->push_back({target, st.st_mode & 07777u});
-            if (!KeepFolder(source, target, false, files, problems, folder_modes, error)) return false;
+            if (!KeepFolder(source, target, false, files, problems, folder_modes, error)) {
+                ok = false;
+                break;
+            }
             continue;
         }
-        if (top && IsPageName(source.filename().string())) {
+        if (top && IsPageName(name)) {
+            // An old page: a regular file, or a link to one.
+            if (type == DT_REG) continue;
             struct stat followed {};
-            if (::stat(source.c_str(), &followed) == 0 && S_ISREG(followed.st_mode)) continue;  // an old page
+            if (::stat(source.c_str(), &followed) == 0 && S_ISREG(followed.st_mode)) continue;
         }
         if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), 0) == 0) continue;
         const int err = errno;
         if (IsFileSystemFull(err)) {
             *error = "cannot keep '" + source.string() + "': " + ErrnoText(err);
-            return false;
+            ok = false;
+            break;
         }
         // Another file system below the site, or a file that may not be linked.
         std::string reason = ErrnoText(err);
+        if (!have_stat && ::lstat(source.c_str(), &st) != 0) {
+            problems->push_back({source, "cannot keep it: " + reason});
+            continue;
+        }
         if (!CopyKeptFile(source, target, st, files, &reason)) {
             problems->push_back({source, "cannot keep it: " + reason});
         }
     }
-    return true;
+    ::closedir(listing);
+    return ok;
 }
 
 }  // namespace
