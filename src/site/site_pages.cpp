@@ -1,6 +1,9 @@
 #include "site/site_pages.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "kit/file_kit.h"
 #include "kit/text_kit.h"
@@ -79,10 +82,50 @@ void SubstituteInto(std::string_view text, const std::array<std::string, 26>& va
     out->append(text);
 }
 
-// Replaces only when `find` occurs, which spares a copy of the text otherwise.
-void ReplaceIn(std::string& text, std::string_view find, std::string_view replacement) {
-    if (kit::Find(text, find, kit::CompareMode::kExact).begin == std::string_view::npos) return;
-    text = kit::Replace(text, find, replacement, kit::CompareMode::kExact);
+constexpr std::size_t kEmphasisRows = std::size(kEmphasis);
+constexpr std::size_t kRows = kEmphasisRows + std::size(kQuotes);
+
+const Pair& Row(std::size_t row) { return row < kEmphasisRows ? kEmphasis[row] : kQuotes[row - kEmphasisRows]; }
+
+// Which rows of the emphasis and quotation tables occur in `body`, in one
+// pass. A row that does not occur at first never occurs later either: the
+// replacements only add "<b>", "</b>", "<u>", "</u>", "&#39;" and "&#34;",
+// and no row holds "<", ">", "/", "&", "#", ";" or a digit.
+std::uint32_t RowsIn(std::string_view body) {
+    // The rows whose first byte is b, and those whose second byte is b (a
+    // row of one byte has any second byte).
+    struct Tables {
+        std::array<std::uint32_t, 256> first{};
+        std::array<std::uint32_t, 256> second{};
+    };
+    static const Tables tables = [] {
+        Tables t;
+        for (std::size_t row = 0; row < kRows; ++row) {
+            const std::string_view find = Row(row).find;
+            t.first[static_cast<unsigned char>(find[0])] |= 1u << row;
+            for (int b = 0; b < 256; ++b) {
+                if (find.size() == 1 || static_cast<unsigned char>(find[1]) == b) t.second[b] |= 1u << row;
+            }
+        }
+        return t;
+    }();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+    const std::size_t size = body.size();
+    std::uint32_t found = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint32_t next = i + 1 < size ? tables.second[bytes[i + 1]] : 0;
+        std::uint32_t candidates = tables.first[bytes[i]] & next & ~found;
+        if (i + 1 == size) candidates = tables.first[bytes[i]] & ~found;
+        while (candidates != 0) {
+            const int row = __builtin_ctz(candidates);
+            candidates &= candidates - 1;
+            const std::string_view find = Row(static_cast<std::size_t>(row)).find;
+            if (size - i >= find.size() && std::memcmp(bytes + i, find.data(), find.size()) == 0) {
+                found |= 1u << row;
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -117,8 +160,10 @@ std::string LineBreaksToHtml(std::string_view text) {
 }
 
 std::string ApplyEmphasisAndQuotes(std::string body) {
-    for (const Pair& p : kEmphasis) ReplaceIn(body, p.find, p.replacement);
-    for (const Pair& p : kQuotes) ReplaceIn(body, p.find, p.replacement);
+    const std::uint32_t rows = RowsIn(body);
+    for (std::size_t row = 0; row < kRows; ++row) {
+        if ((rows & (1u << row)) != 0) body = kit::Replace(body, Row(row).find, Row(row).replacement, 0);
+    }
     return body;
 }
 

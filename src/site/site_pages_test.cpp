@@ -76,6 +76,31 @@ TEST(SubstituteTags, SameAsOneRowAfterTheOtherOverTheWholeText) {
     }
 }
 
+TEST(EmphasisAndQuotes, SameAsEveryRowInTurnOverTheWholeText) {
+    // The two tables row after row, each over the whole text.
+    const std::pair<const char*, const char*> rows[] = {
+        {"is very important", "<b>is very important</b>"}, {"is important", "<b>is important</b>"},
+        {"never", "<b>never</b>"}, {"extremely", "<u>extremely</u>"}, {"highly", "<u>highly</u>"},
+        {"to consider", "<b>to consider</b>"}, {"you need the ability", "<b>you need the ability</b>"},
+        {"you must", "<b>you must</b>"}, {"Step one:", "<b>Step one:</b>"}, {"Step two:", "<b>Step two:</b>"},
+        {"Step three:", "<b>Step three:</b>"}, {"freedom", "<u>freedom</u>"},
+        {"nothing to do", "<u>nothing to do</u>"}, {"not necessary", "<u>not necessary</u>"},
+        {"i love", "<u>i love</u>"}, {"'", "&#39;"}, {"\"", "&#34;"}, {"\xE2\x80\x9C", "&#34;"},
+        {"\xE2\x80\x9D", "&#34;"}, {"\xE2\x80\x99", "&#39;"}};
+    const std::string pieces[] = {"is ", "very ", "important", "never", "ever", "extremely", "high", "ly",
+                                  "to ", "consider", "you ", "need ", "the ability", "must", "Step ", "one:",
+                                  "two:", "three:", "freedom", "nothing ", "do", "not ", "necessary", "i ",
+                                  "love", "'", "\"", "\xE2\x80", "\x9C", "\x9D", "\x99", "<b>", "&#", "x"};
+    kit::Random random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (std::uint32_t n = random.RandomNumber(12); n > 0; --n) text += pieces[random.RandomNumber(std::size(pieces))];
+        std::string want = text;
+        for (const auto& [find, replacement] : rows) want = kit::Replace(want, find, replacement, 0);
+        EXPECT_EQ(ApplyEmphasisAndQuotes(text), want) << text;
+    }
+}
+
 TEST(OptIn, Block) {
     EXPECT_EQ(OptInBlock(""), "");
     EXPECT_EQ(OptInBlock("<form>\r\n</form>"), "<br><center><form>\r\n</form></center><br><br>");
