@@ -317,7 +317,7 @@ void RecoverInterruptedBuilds(const fs::path& program_folder) {
         const std::string name = it->path().filename().string();
         if (name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
         for (const std::string_view suffix : {kStagingSuffix, kAsideSuffix}) {
-            if (name.size() > kPrefix.size() + suffix.size() && EndsWith(name, suffix)) {
+            if (name.size() >= kPrefix.size() + suffix.size() && EndsWith(name, suffix)) {
                 variations.insert(name.substr(kPrefix.size(), name.size() - kPrefix.size() - suffix.size()));
             }
         }
