@@ -1,5 +1,6 @@
 // The whole site build of 100, 1,000 and 10,000 generated articles of 600
-// words, five of them selected, without rewriting.
+// words, five of them selected, without rewriting, with one and with two
+// threads writing pages. Each build replaces the site of the one before.
 
 #include <benchmark/benchmark.h>
 
@@ -52,14 +53,19 @@ Fixture& FixtureFor(int articles) {
 void BM_BuildSite(benchmark::State& state) {
     Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
     site::BuildObserver observer;
+    site::BuildRequest request = f.request;
+    request.page_threads = static_cast<unsigned>(state.range(1));
     for (auto _ : state) {
         kit::Random random(1);
-        const site::BuildReport report = site::BuildSite(f.request, random, nullptr, observer);
+        const site::BuildReport report = site::BuildSite(request, random, nullptr, observer);
         if (report.status != site::BuildStatus::kDone) state.SkipWithError(report.message.c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BuildSite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSite)
+    ->ArgsProduct({{100, 1000, 10000}, {1, 2}})
+    ->ArgNames({"articles", "threads"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

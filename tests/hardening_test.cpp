@@ -222,13 +222,19 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
         EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "mixed-breaks.html"));
     }
     {
-        // A site folder nobody may write: every page fails, with the reason.
+        // A site folder nobody may write: the build cannot finish, says why
+        // and changes nothing.
         fs::permissions(home_ / "output" / "template1", fs::perms::owner_read | fs::perms::owner_exec |
                                                            fs::perms::others_read | fs::perms::others_exec);
         const auto home = Snapshot(home_);
         const Exit run = Program(BuildArgs(), AsAnotherUser());
         EXPECT_EQ(run.status, 1) << run.out;
-        EXPECT_NE(run.out.find("cannot write the page: Permission denied"), std::string::npos) << run.out;
+        const std::string site = (home_ / "output" / "template1").string();
+        EXPECT_NE(run.out.find("\"message\":\"The site could not be finished, so '" + site +
+                               "' is left as it was.\\n\\nThese steps failed:\\n- write site folder '" + site +
+                               "': Permission denied\""),
+                  std::string::npos)
+            << run.out;
         EXPECT_EQ(Snapshot(home_), home);
         EXPECT_EQ(Snapshot(arts_), articles);
         fs::permissions(home_ / "output" / "template1", fs::perms::all);

@@ -80,7 +80,9 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
     }
     for (const std::string& w : report.warnings) err << "quorvane: warning: " << w << "\n";
     out << report.title << ": " << report.message << "\n";
-    if (site::WroteIndexPage(report)) out << "Site: " << (report.site / "index.html").string() << "\n";
+    if (report.switched && site::WroteIndexPage(report)) {
+        out << "Site: " << (report.site / "index.html").string() << "\n";
+    }
     return ExitStatus(report.status);
 }
 

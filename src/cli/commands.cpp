@@ -17,6 +17,7 @@
 #include "cli/command_text.h"
 #include "kit/program_folder.h"
 #include "kit/version.h"
+#include "site/staging.h"
 
 namespace quorvane::app {
 namespace {
@@ -198,6 +199,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
             return -1;  // the window program sets the folder up itself
         }
         SetUpFolder("quorvane", &common, err);
+        site::RecoverInterruptedBuilds(common.program_folder);
         if (build_cmd->parsed()) return RunBuild(common, build, out, err);
         if (demo_cmd->parsed()) return RunDemo(common, demo, out, err);
         if (rewrite_cmd->parsed()) return RunRewrite(common, rewrite, in, out, err);

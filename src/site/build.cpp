@@ -1,7 +1,14 @@
 #include "site/build.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <map>
+#include <new>
 #include <system_error>
 
 #include "kit/file_kit.h"
@@ -9,7 +16,7 @@
 #include "site/closing_message.h"
 #include "site/copy_tree.h"
 #include "site/derive.h"
-#include "site/folder_listing.h"
+#include "site/page_writer.h"
 #include "site/templates.h"
 
 namespace quorvane::site {
@@ -30,21 +37,72 @@ BuildReport Refused(std::string title, std::string message) {
 constexpr int kLinkedSlots[5][4] = {
     {1, 2, 3, 4}, {2, 3, 4, 0}, {3, 4, 1, 0}, {4, 0, 1, 2}, {0, 1, 2, 3}};
 
-void DeleteOldPages(const fs::path& site, BuildReport* report) {
-    std::error_code ec;
-    if (!fs::is_directory(site, ec)) return;
-    std::vector<std::string> pages;
-    std::string error;
-    if (!ListFiles(site, ".html", &pages, &error)) {
-        report->failures.push_back({"delete old pages", site.string(), error});
-        return;
+std::string FailureList(const BuildReport& report) {
+    std::string text = "\n\nThese steps failed:";
+    for (const BuildFailure& f : report.failures) {
+        text += "\n- " + f.step + " '" + f.path + "': " + f.reason;
     }
-    for (const std::string& name : pages) {
-        std::error_code remove_ec;
-        if (!fs::remove(site / name, remove_ec) && remove_ec) {
-            report->failures.push_back({"delete old page", (site / name).string(), remove_ec.message()});
-        }
+    return text;
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// A path in the staging folder as the user will find it: in the site folder.
+std::string ShownPath(const fs::path& path, const fs::path& staging, const fs::path& site) {
+    const fs::path rel = path.lexically_relative(staging);
+    if (rel.empty() || *rel.begin() == "..") return path.string();
+    return rel == "." ? site.string() : (site / rel).string();
+}
+
+// Keeps SIGINT, SIGTERM, SIGHUP and SIGQUIT of this thread waiting while the
+// two renames of the switch run, so that an interrupt between them does not
+// leave the site under its aside name.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
     }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// The staging folder goes on every way out of the build that does not switch
+// it in.
+class StagingFolder {
+public:
+    explicit StagingFolder(fs::path path) : path_(std::move(path)) {}
+    ~StagingFolder() {
+        if (path_.empty()) return;
+        std::string ignored;
+        RemoveTree(path_, &ignored);
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    void SwitchedIn() { path_.clear(); }
+
+private:
+    fs::path path_;
+};
+
+// The report of a build that stopped before its switch: the old site stays.
+BuildReport NotFinished(BuildReport report, BuildFailure failure,
+                        std::chrono::steady_clock::time_point started) {
+    report.failures.push_back(std::move(failure));
+    report.status = BuildStatus::kFailedSteps;
+    report.switched = false;
+    report.pages.clear();
+    report.title = kNotFinishedTitle;
+    report.message = "The site could not be finished, so '" + report.site.string() +
+                     "' is left as it was." + FailureList(report);
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return report;
 }
 
 }  // namespace
@@ -55,6 +113,11 @@ fs::path SiteFolder(const fs::path& program_folder, const std::string& variation
 
 BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewriter* rewriter,
                       BuildObserver& observer) {
+    return BuildSite(request, random, rewriter, observer, RealBuildFiles());
+}
+
+BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewriter* rewriter,
+                      BuildObserver& observer, BuildFiles& files) {
     const auto started = std::chrono::steady_clock::now();
     const SiteSettings& settings = request.settings;
 
@@ -84,103 +147,220 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
                                                request.background + "': " + error);
     }
 
-    // From here on the output folder changes; a failing step is reported and
-    // the build goes on.
+    const SitePaths paths = PathsOfSite(request.program_folder, variation);
     BuildReport report;
-    const fs::path site = SiteFolder(request.program_folder, variation);
-    report.site = site;
+    report.site = paths.site;
+    fs::create_directories(paths.output, ec);
+    if (ec || !fs::is_directory(paths.output, ec)) {
+        return NotFinished(report, {"create site folder", paths.output.string(),
+                                    ec ? ec.message() : "it is not a folder"}, started);
+    }
+    SiteLock lock;
+    switch (lock.TryLock(paths.lock, &error)) {
+        case SiteLock::Result::kLocked: break;
+        case SiteLock::Result::kBusy: return Refused(kBusyTitle, kBusyText);
+        case SiteLock::Result::kFailed:
+            return NotFinished(report, {"lock site", paths.lock.string(), error}, started);
+    }
+    observer.Reached(BuildStage::kStaging);
+    if (!RecoverSite(paths, files, &error)) {
+        return NotFinished(report, {"clear earlier build", paths.output.string(), error}, started);
+    }
+
+    // The old site: a folder the build may change, or nothing yet.
+    struct stat old_site {};
+    const bool has_old_site = ::stat(paths.site.c_str(), &old_site) == 0;
+    if ((has_old_site && !S_ISDIR(old_site.st_mode)) ||
+        (!has_old_site && fs::is_symlink(paths.site, ec))) {
+        return NotFinished(report, {"create site folder", paths.site.string(), "it is not a folder"}, started);
+    }
+    if (has_old_site && ::faccessat(AT_FDCWD, paths.site.c_str(), W_OK, AT_EACCESS) != 0) {
+        return NotFinished(report, {"write site folder", paths.site.string(), ErrnoText(errno)}, started);
+    }
+
+    // From here on the new site is made in the staging folder; a failing step
+    // is reported and the build goes on.
+    if (const int err = files.MakeFolder(paths.staging, 0777); err != 0) {
+        return NotFinished(report, {"create site folder", paths.staging.string(), ErrnoText(err)}, started);
+    }
+    StagingFolder staging(paths.staging);
     if (settings.chkRewriteArticles && !request.rules_failure.step.empty()) {
         report.failures.push_back(request.rules_failure);
     }
-    DeleteOldPages(site, &report);
-
-    CopyOptions copy;
-    copy.skip_top_level = {"index.html", "article.html"};
-    copy.confirm_replace = [&] {
-        return observer.ConfirmReplace("Some files in '" + site.string() +
-                                       "' will be replaced by the files of the template. "
-                                       "Replace them?");
-    };
-    for (const CopyProblem& p : CopyTree(template_folder, site, copy)) {
-        report.failures.push_back({"copy template", p.path.string(), p.reason});
-    }
-    if (!fs::is_directory(site, ec)) {
-        report.failures.push_back({"create site folder", site.string(),
-                                   ec ? ec.message() : "it is not a folder"});
-        SetClosingMessage(&report);
-        return report;
-    }
-
-    // The rest lists are rebuilt before any page, with the cursor at the
-    // start, so that the same input always gives the same site.
-    for (const std::string& name : request.article_files) {
-        bool selected = false;
-        for (const Slot& slot : request.lblSelected) selected = selected || slot.shown_name == name;
-        if (selected) continue;
-        report.lstNotFeatured.push_back(name);
-        report.lstNotFeatured2.push_back((request.article_folder / name).string());
-    }
-
-    std::array<std::string, 5> slot_paths;
-    for (int k = 0; k < 5; ++k) slot_paths[k] = request.lblSelected[k].path;
-
-    // Two articles with the same page name: the later page replaces the earlier.
-    std::map<std::string, std::string> page_owner;
-    auto plan = [&](const std::string& page, const std::string& article) {
-        auto [it, fresh] = page_owner.emplace(page, article);
-        if (!fresh && it->second != article) {
-            report.warnings.push_back("'" + article + "' and '" + it->second +
-                                      "' both make the page '" + page +
-                                      "': the later one replaces the earlier");
+    try {
+        std::vector<FolderMode> folder_modes;
+        std::vector<KeepProblem> kept;
+        if (!KeepOldSite(paths.site, paths.staging, files, &kept, &folder_modes, &error)) {
+            return NotFinished(report, {"keep old files", paths.site.string(), error}, started);
         }
-    };
-    plan("index.html", slot_paths[0]);
-    for (int k = 1; k < 5; ++k) plan(PageFileNameFromPath(slot_paths[k]), slot_paths[k]);
-    for (const std::string& path : report.lstNotFeatured2) plan(PageFileNameFromPath(path), path);
+        for (const KeepProblem& p : kept) report.failures.push_back({"keep old file", p.path.string(), p.reason});
 
-    ArticleCache articles;
-    SitePages pages(settings, templates, site, slot_paths[0], articles, random, rewriter);
-    pages.SetRestList(report.lstNotFeatured2);
-    const std::size_t total = 5 + report.lstNotFeatured2.size();
-    std::size_t done = 0;
-    bool stopped = false;
-    auto write = [&](const PageInput& input, bool index_page) {
-        if (stopped || (stopped = observer.StopRequested())) return;
-        const auto written = index_page ? pages.BuildIndexPage(input) : pages.BuildArticlePage(input);
-        if (written) report.pages.push_back({*written, input.currentArticlePath});
-        observer.Progress(++done, total);
-    };
+        CopyOptions copy;
+        copy.skip_top_level = {"index.html", "article.html"};
+        copy.confirm_replace = [&] {
+            return observer.ConfirmReplace("Some files in '" + paths.site.string() +
+                                           "' will be replaced by the files of the template. "
+                                           "Replace them?");
+        };
+        for (const CopyProblem& p : CopyTree(template_folder, paths.staging, copy)) {
+            report.failures.push_back({"copy template", ShownPath(p.path, paths.staging, paths.site), p.reason});
+        }
 
-    PageInput input;
-    for (int k = 0; k < 5; ++k) {
-        input.currentArticlePath = slot_paths[k];
-        for (int box = 0; box < 4; ++box) input.linkedArticlePaths[box] = slot_paths[kLinkedSlots[k][box]];
-        write(input, k == 0);
-    }
-    // Every rest page links the boxes of the last featured page.
-    for (const std::string& path : report.lstNotFeatured2) {
-        input.currentArticlePath = path;
-        write(input, false);
-    }
+        // The rest lists are rebuilt before any page, with the cursor at the
+        // start, so that the same input always gives the same site.
+        for (const std::string& name : request.article_files) {
+            bool selected = false;
+            for (const Slot& slot : request.lblSelected) selected = selected || slot.shown_name == name;
+            if (selected) continue;
+            report.lstNotFeatured.push_back(name);
+            report.lstNotFeatured2.push_back((request.article_folder / name).string());
+        }
 
-    for (const PageProblem& p : pages.problems()) {
-        if (p.step == "page") {
-            report.failures.push_back({"write page", p.path, p.reason});
+        std::array<std::string, 5> slot_paths;
+        for (int k = 0; k < 5; ++k) slot_paths[k] = request.lblSelected[k].path;
+
+        // Two articles with the same page name: the later page replaces the earlier.
+        std::map<std::string, std::string> page_owner;
+        auto plan = [&](const std::string& page, const std::string& article) {
+            auto [it, fresh] = page_owner.emplace(page, article);
+            if (!fresh && it->second != article) {
+                report.warnings.push_back("'" + article + "' and '" + it->second +
+                                          "' both make the page '" + page +
+                                          "': the later one replaces the earlier");
+            }
+        };
+        plan("index.html", slot_paths[0]);
+        for (int k = 1; k < 5; ++k) plan(PageFileNameFromPath(slot_paths[k]), slot_paths[k]);
+        for (const std::string& path : report.lstNotFeatured2) plan(PageFileNameFromPath(path), path);
+
+        // Every random choice is made here, page after page in writing order;
+        // the writer renders and writes the pages on its own threads.
+        ArticleCache articles;
+        SitePages pages(settings, templates, paths.site, slot_paths[0], articles, random, rewriter);
+        pages.SetRestList(report.lstNotFeatured2);
+        const std::size_t total = 5 + report.lstNotFeatured2.size();
+        std::vector<std::optional<PageWritten>> handed(total);
+        std::vector<std::pair<std::size_t, BuildFailure>> page_failures;
+        observer.Reached(BuildStage::kWritingPages);
+        PageWriter writer(pages, files, paths.staging, paths.site,
+                          request.page_threads != 0 ? request.page_threads : DefaultPageThreads(),
+                          [&observer, total](std::size_t done) { observer.Progress(done, total); });
+        auto prepare = [&](std::size_t number, const PageInput& input, bool index_page) {
+            const std::size_t known = pages.problems().size();
+            std::optional<PreparedPage> page;
+            try {
+                page = pages.PreparePage(input, index_page);
+            } catch (const std::bad_alloc&) {
+                // The page is given up; the build goes on with the next one.
+                const std::string name = index_page ? "index.html" : PageFileNameFromPath(input.currentArticlePath);
+                page_failures.push_back({number, {"write page", (paths.site / name).string(),
+                                                  "cannot make the page of '" + input.currentArticlePath +
+                                                      "': " + kNoPageMemory}});
+            }
+            for (std::size_t i = known; i < pages.problems().size(); ++i) {
+                const PageProblem& p = pages.problems()[i];
+                if (p.step == PageStep::kPage) {
+                    page_failures.push_back({number, {"write page", p.path, p.reason}});
+                } else {
+                    report.warnings.push_back("cannot read article '" + p.path + "': " + p.reason);
+                }
+            }
+            if (!page) {
+                writer.Skip();
+                return;
+            }
+            handed[number] = PageWritten{page->page_name, input.currentArticlePath};
+            writer.Add(number, std::move(*page));
+        };
+        // The front end may ask the build to stop before each page; a stopped
+        // build is not switched in.
+        bool stop_requested = false;
+        auto go_on = [&] {
+            stop_requested = stop_requested || observer.StopRequested();
+            return !stop_requested && !writer.stopped();
+        };
+        std::size_t number = 0;
+        PageInput input;
+        for (int k = 0; k < 5 && go_on(); ++k) {
+            input.currentArticlePath = slot_paths[k];
+            for (int box = 0; box < 4; ++box) input.linkedArticlePaths[box] = slot_paths[kLinkedSlots[k][box]];
+            prepare(number++, input, k == 0);
+        }
+        // Every rest page links the boxes of the last featured page.
+        for (const std::string& path : report.lstNotFeatured2) {
+            if (!go_on()) break;
+            input.currentArticlePath = path;
+            prepare(number++, input, false);
+        }
+        writer.Finish();
+        if (stop_requested) {
+            return NotFinished(report, {"stop", paths.site.string(), "the build was stopped before it finished"},
+                               started);
+        }
+        const std::optional<PageWriter::Failure> fatal = writer.fatal();
+        for (const PageWriter::Failure& f : writer.failures()) {
+            if (fatal && f.number == fatal->number) continue;
+            page_failures.push_back({f.number, {"write page", f.path, f.reason}});
+            handed[f.number].reset();
+        }
+        std::stable_sort(page_failures.begin(), page_failures.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [n, failure] : page_failures) report.failures.push_back(std::move(failure));
+        if (fatal) return NotFinished(report, {"write page", fatal->path, fatal->reason}, started);
+        for (auto& page : handed) {
+            if (page) report.pages.push_back(std::move(*page));
+        }
+        observer.Reached(BuildStage::kPagesWritten);
+
+        const fs::path images = paths.staging / "assets" / "images";
+        const std::string shown_bg = (paths.site / "assets" / "images" / "bg.jpg").string();
+        if (!StaysInside(images, paths.staging)) {
+            report.failures.push_back({"copy background", shown_bg,
+                                       "its folder is a link that leads out of the site"});
         } else {
-            report.warnings.push_back("cannot read article '" + p.path + "': " + p.reason);
+            fs::create_directories(images, ec);
+            if (const int err = WriteFileAnew(files, images / "bg.jpg", background_bytes, &error); err != 0) {
+                if (IsFileSystemFull(err)) return NotFinished(report, {"copy background", shown_bg, error}, started);
+                report.failures.push_back({"copy background", shown_bg, error});
+            }
         }
+        ApplyFolderModes(folder_modes);
+    } catch (const std::bad_alloc&) {
+        return NotFinished(report, {"build site", paths.site.string(), "not enough memory"}, started);
+    } catch (const std::exception& e) {
+        return NotFinished(report, {"build site", paths.site.string(), e.what()}, started);
     }
 
-    if (stopped) {
-        report.failures.push_back({"stop", site.string(), "the build was stopped before it finished"});
-        SetClosingMessage(&report);
-        return report;
+    // The switch: the old site moves aside, the new one in, then the old one goes.
+    observer.Reached(BuildStage::kSwitching);
+    {
+        SignalsHeld held;
+        struct stat entry {};
+        const bool replacing = ::lstat(paths.site.c_str(), &entry) == 0;
+        if (replacing) {
+            if (const int err = files.Rename(paths.site, paths.aside); err != 0) {
+                return NotFinished(report, {"replace site", paths.site.string(),
+                                            "cannot move the old site aside to '" + paths.aside.string() +
+                                                "': " + ErrnoText(err)}, started);
+            }
+            observer.Reached(BuildStage::kOldSiteAside);
+        }
+        if (const int err = files.Rename(paths.staging, paths.site); err != 0) {
+            std::string reason = "cannot move the new site in: " + ErrnoText(err);
+            if (replacing) {
+                if (const int back = files.Rename(paths.aside, paths.site); back != 0) {
+                    reason += "; the old site is in '" + paths.aside.string() + "' (" + ErrnoText(back) +
+                              ") and is put back when the program starts next";
+                }
+            }
+            return NotFinished(report, {"replace site", paths.site.string(), reason}, started);
+        }
+        staging.SwitchedIn();
+        report.switched = true;
     }
-
-    const fs::path bg = site / "assets" / "images" / "bg.jpg";
-    fs::create_directories(bg.parent_path(), ec);
-    if (!kit::SaveBytesFile(bg, background_bytes, &error)) {
-        report.failures.push_back({"copy background", bg.string(), error});
+    observer.Reached(BuildStage::kSwitched);
+    if (!RemoveTree(paths.aside, &error)) {
+        report.warnings.push_back("cannot remove the old site: " + error);
     }
 
     SetClosingMessage(&report);

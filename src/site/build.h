@@ -10,6 +10,7 @@
 #include "kit/tool_kit.h"
 #include "site/settings.h"
 #include "site/site_pages.h"
+#include "site/staging.h"
 
 namespace quorvane::site {
 
@@ -38,6 +39,9 @@ struct BuildRequest {
     // the failed rule load, listed among the failed steps of the build
     // (step "" when the rules are fine).
     BuildFailure rules_failure;
+    // Threads that render and write pages; 0 for DefaultPageThreads(). The
+    // site is the same whatever the number.
+    unsigned page_threads = 0;
 };
 
 enum class BuildStatus { kDone, kFailedSteps, kRefused };
@@ -58,21 +62,38 @@ struct BuildReport {
     // The rest lists as the build left them.
     std::vector<std::string> lstNotFeatured;
     std::vector<std::string> lstNotFeatured2;
+    // True when the new site replaced the old one; a build that could not
+    // finish (kFailedSteps) leaves the old site as it was.
+    bool switched = false;
     double seconds = 0;
+};
+
+// The moments of a build, in this order, that tests wait for.
+enum class BuildStage {
+    kStaging,       // the site is locked; the staging folder is made and filled next
+    kWritingPages,  // the first page is written next
+    kPagesWritten,  // every page is written; the background is copied next
+    kSwitching,     // the new site is complete; the old one moves aside next
+    kOldSiteAside,  // the old site is under its aside name; the new one moves in next
+    kSwitched,      // the new site is in place; the old one is removed next
 };
 
 // What the build tells its front end while it runs.
 class BuildObserver {
 public:
     virtual ~BuildObserver() = default;
-    // Pages written (or given up) so far, of the pages to write.
+    // Pages written (or given up) so far, of the pages to write. Called from
+    // the threads that write pages, one call at a time.
     virtual void Progress(std::size_t done, std::size_t total) { (void)done, (void)total; }
-    // Asked once, before the template copy replaces existing files.
+    // Asked once, before the template's files replace files of the old site
+    // in the new one: false keeps the old site's versions.
     virtual bool ConfirmReplace(const std::string& question) { (void)question; return true; }
     // True when the front end wants the build to stop; asked before each page.
     // A stopped build writes no further page and no background, and reports
     // the step "stop" as failed.
     virtual bool StopRequested() { return false; }
+    // The build reached `stage`.
+    virtual void Reached(BuildStage stage) { (void)stage; }
 };
 
 // The messages of the build.
@@ -83,6 +104,9 @@ inline constexpr const char* kNoBackgroundText = "Please select a background.";
 inline constexpr const char* kDoneTitle = "Done";
 inline constexpr const char* kDoneText =
     "Done! Process complete. Click the 'Open Output Folder' to see the site";
+inline constexpr const char* kBusyTitle = "Error";
+inline constexpr const char* kBusyText = "another build of this site is running";
+inline constexpr const char* kNotFinishedTitle = "Error";
 
 // The failed step of a rule file that cannot be used for rewriting, and its
 // reason when the file was read but holds no rule.
@@ -95,9 +119,15 @@ std::filesystem::path SiteFolder(const std::filesystem::path& program_folder,
 
 // Runs the whole build. Nothing in the output folder changes when the request
 // is refused (an empty slot, no background, a missing template, a variation
-// that is no folder name). Past that point a failing step is reported and
-// the build goes on. Article files are only ever read.
+// that is no folder name, another build of the same site running). Past that
+// point the new site is made in a staging folder, a failing step is reported
+// and the build goes on; at the end the new site replaces the old one in one
+// step. A build that cannot finish (no staging folder, a full disk, a switch
+// that fails) leaves the old site as it was. Article files are only ever read.
 BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewriter* rewriter,
                       BuildObserver& observer);
+// The same through the file-system calls `files`.
+BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewriter* rewriter,
+                      BuildObserver& observer, BuildFiles& files);
 
 }  // namespace quorvane::site

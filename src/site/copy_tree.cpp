@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "kit/file_kit.h"
+#include "site/staging.h"
 
 namespace quorvane::site {
 namespace {
@@ -85,7 +86,14 @@ std::vector<CopyProblem> CopyTree(const fs::path& source, const fs::path& destin
         problems.push_back({destination, "cannot create the folder: " + ec.message()});
         return problems;
     }
+    // Nothing is written through a symbolic link of the destination that
+    // leads out of it.
+    constexpr const char* kLeadsOut = "skipped: its folder is a link that leads out of the site";
     for (const fs::path& rel : folders) {
+        if (!StaysInside(destination / rel, destination)) {
+            problems.push_back({destination / rel, kLeadsOut});
+            continue;
+        }
         std::error_code dir_ec;
         fs::create_directories(destination / rel, dir_ec);
         if (dir_ec) problems.push_back({destination / rel, "cannot create the folder: " + dir_ec.message()});
@@ -103,7 +111,9 @@ std::vector<CopyProblem> CopyTree(const fs::path& source, const fs::path& destin
         }
         std::string bytes;
         std::string reason;
-        if (!kit::ReadFileBytes(f.from, &bytes, &reason)) {
+        if (!StaysInside(f.to.parent_path(), destination)) {
+            problems.push_back({f.to, kLeadsOut});
+        } else if (!kit::ReadFileBytes(f.from, &bytes, &reason)) {
             problems.push_back({f.from, "cannot read: " + reason});
         } else if (!kit::SaveBytesFile(f.to, bytes, &reason)) {
             problems.push_back({f.to, "cannot write: " + reason});

@@ -24,9 +24,11 @@ struct CopyOptions {
 };
 
 // Copies everything below `source` into `destination` (created when missing).
-// Each file is written atomically. Symbolic links are followed only to files
-// inside `source`; links to folders or to anything outside are skipped and
-// reported. Returns the problems met; the copy goes on past each.
+// Each file is written atomically: a file that is replaced gets a new file
+// of its name, and a hard link to it elsewhere keeps the old content.
+// Symbolic links are followed only to files inside `source`; links to
+// folders or to anything outside are skipped and reported, and nothing is
+// written where a link in `destination` leads out of it. Returns the problems met; the copy goes on past each.
 std::vector<CopyProblem> CopyTree(const std::filesystem::path& source,
                                   const std::filesystem::path& destination,
                                   const CopyOptions& options);

@@ -1,6 +1,9 @@
 #include "site/site_pages.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <new>
 
 #include "kit/file_kit.h"
@@ -44,7 +47,6 @@ constexpr int kRowReadMore = 24;
 constexpr int kRowArticlesHeadline = 25;
 constexpr int kRowOptIn = 26;
 
-constexpr const char* kNoMemory = "there is not enough memory to make the page";
 
 constexpr Pair kQuotes[] = {
     {"'", "&#39;"},
@@ -54,14 +56,98 @@ constexpr Pair kQuotes[] = {
     {"\xE2\x80\x99", "&#39;"},  // right single quotation mark
 };
 
+// Every tag is "#", a name without "#", "#"; the longest has 19 bytes.
+constexpr std::size_t kLongestTag = 19;
+
+// A value longer than any tag and without "#" takes no part in a match of a
+// later row: such a match would have to hold a "#" of the value or the whole
+// value between its two "#".
+bool TakesNoPartInLaterRows(std::string_view value) {
+    return value.size() > kLongestTag && value.find('#') == std::string_view::npos;
+}
+
+// Rows `row` to `last` applied to `text` one after the other, appended to `out`.
+void SubstituteInto(std::string_view text, const std::array<std::string, 26>& values, int row,
+                    int last, std::string* out) {
+    for (; row <= last; ++row) {
+        const std::string_view tag = kTags[row - 1];
+        const std::string& value = values[row - 1];
+        kit::Occurrence hit = kit::Find(text, tag, kit::CompareMode::kExact);
+        if (hit.begin == std::string_view::npos) continue;
+        if (TakesNoPartInLaterRows(value)) {
+            // The later rows run on the pieces between the copies of the
+            // value (an article body), which they need not search again.
+            std::size_t from = 0;
+            while (hit.begin != std::string_view::npos) {
+                SubstituteInto(text.substr(from, hit.begin - from), values, row + 1, last, out);
+                out->append(value);
+                from = hit.end;
+                hit = kit::Find(text, tag, kit::CompareMode::kExact, from);
+            }
+            SubstituteInto(text.substr(from), values, row + 1, last, out);
+            return;
+        }
+        const std::string replaced = kit::Replace(text, tag, value, kit::CompareMode::kExact);
+        SubstituteInto(replaced, values, row + 1, last, out);
+        return;
+    }
+    out->append(text);
+}
+
+constexpr std::size_t kEmphasisRows = std::size(kEmphasis);
+constexpr std::size_t kRows = kEmphasisRows + std::size(kQuotes);
+
+const Pair& Row(std::size_t row) { return row < kEmphasisRows ? kEmphasis[row] : kQuotes[row - kEmphasisRows]; }
+
+// Which rows of the emphasis and quotation tables occur in `body`, in one
+// pass. A row that does not occur at first never occurs later either: the
+// replacements only add "<b>", "</b>", "<u>", "</u>", "&#39;" and "&#34;",
+// and no row holds "<", ">", "/", "&", "#", ";" or a digit.
+std::uint32_t RowsIn(std::string_view body) {
+    // The rows whose first byte is b, and those whose second byte is b (a
+    // row of one byte has any second byte).
+    struct Tables {
+        std::array<std::uint32_t, 256> first{};
+        std::array<std::uint32_t, 256> second{};
+    };
+    static const Tables tables = [] {
+        Tables t;
+        for (std::size_t row = 0; row < kRows; ++row) {
+            const std::string_view find = Row(row).find;
+            t.first[static_cast<unsigned char>(find[0])] |= 1u << row;
+            for (int b = 0; b < 256; ++b) {
+                if (find.size() == 1 || static_cast<unsigned char>(find[1]) == b) t.second[b] |= 1u << row;
+            }
+        }
+        return t;
+    }();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+    const std::size_t size = body.size();
+    std::uint32_t found = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint32_t next = i + 1 < size ? tables.second[bytes[i + 1]] : 0;
+        std::uint32_t candidates = tables.first[bytes[i]] & next & ~found;
+        if (i + 1 == size) candidates = tables.first[bytes[i]] & ~found;
+        while (candidates != 0) {
+            const int row = __builtin_ctz(candidates);
+            candidates &= candidates - 1;
+            const std::string_view find = Row(static_cast<std::size_t>(row)).find;
+            if (size - i >= find.size() && std::memcmp(bytes + i, find.data(), find.size()) == 0) {
+                found |= 1u << row;
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values,
                            int first, int last) {
-    for (int row = first; row <= last; ++row) {
-        text = kit::Replace(text, kTags[row - 1], values[row - 1], 0);
-    }
-    return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    SubstituteInto(text, values, first, last, &out);
+    return out;
 }
 
 std::string OptInBlock(const std::string& optinCode) {
@@ -86,20 +172,24 @@ std::string LineBreaksToHtml(std::string_view text) {
 }
 
 std::string ApplyEmphasisAndQuotes(std::string body) {
-    for (const Pair& p : kEmphasis) body = kit::Replace(body, p.find, p.replacement, 0);
-    for (const Pair& p : kQuotes) body = kit::Replace(body, p.find, p.replacement, 0);
+    const std::uint32_t rows = RowsIn(body);
+    for (std::size_t row = 0; row < kRows; ++row) {
+        if ((rows & (1u << row)) != 0) body = kit::Replace(body, Row(row).find, Row(row).replacement, 0);
+    }
     return body;
 }
 
 SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
                      std::filesystem::path site_folder, std::string main_article_path,
-                     ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter)
+                     ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter,
+                     PageSink* sink)
     : settings_(settings),
       site_folder_(std::move(site_folder)),
       main_article_path_(std::move(main_article_path)),
       articles_(articles),
       random_(random),
-      rewriter_(rewriter) {
+      rewriter_(rewriter),
+      sink_(sink) {
     // Rows 1 to 9 depend on the settings alone and run first on every page, so
     // they are applied to the templates once.
     const std::array<std::string, 26> values = {
@@ -116,8 +206,7 @@ void SitePages::SetRestList(std::vector<std::string> lstNotFeatured2,
     lstNotFeatured2Cursor_ = cursor;
 }
 
-void SitePages::NoteUnreadable(const std::string& step, const std::string& path,
-                               const std::string& reason) {
+void SitePages::NoteUnreadable(PageStep step, const std::string& path, const std::string& reason) {
     if (std::find(noted_.begin(), noted_.end(), path) != noted_.end()) return;
     noted_.push_back(path);
     problems_.push_back({step, path, reason});
@@ -139,54 +228,79 @@ std::optional<std::string> SitePages::BuildPage(const PageInput& input, bool ind
     std::string page_name;
     try {
         page_name = index_page ? "index.html" : PageFileNameFromPath(input.currentArticlePath);
-        return WritePage(input, index_page, page_name);
+        std::optional<PreparedPage> prepared = PreparePage(input, index_page);
+        if (!prepared) return std::nullopt;
+        std::string page = RenderPage(std::move(*prepared));
+        std::string reason;
+        const bool written = sink_ != nullptr
+                                 ? sink_->WritePage(page_name, std::move(page), &reason)
+                                 : kit::SaveTextFile(site_folder_ / page_name, page, &reason);
+        if (!written) {
+            problems_.push_back({PageStep::kPage, (site_folder_ / page_name).string(),
+                                 "cannot write the page: " + reason});
+            return std::nullopt;
+        }
+        return page_name;
     } catch (const std::bad_alloc&) {
         // The article is given up; the build goes on with the next page.
-        problems_.push_back({"page", (site_folder_ / page_name).string(),
-                             "cannot make the page of '" + input.currentArticlePath + "': " + kNoMemory});
+        problems_.push_back({PageStep::kPage, (site_folder_ / page_name).string(),
+                             "cannot make the page of '" + input.currentArticlePath + "': " + kNoPageMemory});
         return std::nullopt;
     }
 }
 
-std::optional<std::string> SitePages::WritePage(const PageInput& input, bool index_page,
-                                                const std::string& page_name) {
+std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool index_page) {
     const std::string& article = input.currentArticlePath;
     const std::array<std::string, 4>& linked = input.linkedArticlePaths;
+    PreparedPage page;
+    page.index_page = index_page;
+    page.page_name = index_page ? "index.html" : PageFileNameFromPath(article);
+    page.article_path = article;
+
     std::string text;
     std::string reason;
     if (!articles_.TakeText(article, &text, &reason)) {
-        problems_.push_back({"page", (site_folder_ / page_name).string(),
+        problems_.push_back({PageStep::kPage, (site_folder_ / page.page_name).string(),
                              "cannot read article '" + article + "': " + reason});
         noted_.push_back(article);
         return std::nullopt;
     }
 
-    std::array<std::string, 26> values;
+    std::array<std::string, 26>& values = page.values;
     auto set = [&values](int row, std::string value) { values[row - 1] = std::move(value); };
     for (int k = 0; k < 4; ++k) {
         const ArticleCache::Info& info = articles_.Get(linked[k]);
-        if (!info.readable) NoteUnreadable("summary", linked[k], info.error);
+        if (!info.readable) NoteUnreadable(PageStep::kSummary, linked[k], info.error);
         set(kRowSummary1 + k, info.summary);
     }
     set(kRowArticleTitle, ArticleTitleFromPath(article));
-    set(kRowArticleContent, FormatArticleBody(LineBreaksToHtml(text), !index_page, article));
-    text.clear();
-    text.shrink_to_fit();
     for (int k = 0; k < 4; ++k) set(kRowTitle1 + k, ArticleTitleFromPath(linked[k]));
     for (int k = 0; k < 4; ++k) set(kRowLink1 + k, LinkToArticle(linked[k]));
     set(kRowReadMore, settings_.txtReadMore);
     set(kRowArticlesHeadline, settings_.txtRelatedArticles);
     set(kRowOptIn, OptInBlock(settings_.optinCode));
 
-    // Row 26, the opt-in block, is substituted on the index page only.
-    std::string page = SubstituteTags(index_page ? index_after_settings_ : article_after_settings_,
-                                      values, kRowSummary1, index_page ? kRowOptIn : kRowArticlesHeadline);
-    const std::filesystem::path target = site_folder_ / page_name;
-    if (!kit::SaveTextFile(target, page, &reason)) {
-        problems_.push_back({"page", target.string(), "cannot write the page: " + reason});
-        return std::nullopt;
+    // The random choices in the order FormatArticleBody makes them: the
+    // rewriter's spin first, then the related links.
+    page.text = LineBreaksToHtml(text);
+    text.clear();
+    text.shrink_to_fit();
+    if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
+        page.text = rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(std::move(page.text)), random_);
+        page.text_formatted = true;
     }
-    return page_name;
+    if (!index_page && !lstNotFeatured2_.empty()) page.related_links = RelatedLinks(article);
+    return page;
+}
+
+std::string SitePages::RenderPage(PreparedPage page) const {
+    std::string& body = page.values[kRowArticleContent - 1];
+    body = page.text_formatted ? std::move(page.text) : ApplyEmphasisAndQuotes(std::move(page.text));
+    body += page.related_links;
+    // Row 26, the opt-in block, is substituted on the index page only.
+    return SubstituteTags(page.index_page ? index_after_settings_ : article_after_settings_,
+                          page.values, kRowSummary1,
+                          page.index_page ? kRowOptIn : kRowArticlesHeadline);
 }
 
 std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
@@ -196,8 +310,11 @@ std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
         body = rewriter_->RewriteAndSpin(body, random_);
     }
     if (!addRelatedLinks || lstNotFeatured2_.empty()) return body;
+    return body + RelatedLinks(pageArticlePath);
+}
 
-    body += "<h3>" + settings_.txtMoreArticles + "</h3>";
+std::string SitePages::RelatedLinks(const std::string& pageArticlePath) {
+    std::string body = "<h3>" + settings_.txtMoreArticles + "</h3>";
     const std::uint32_t attempts = 3 + random_.RandomNumber(3);
     for (std::uint32_t n = 0; n < attempts; ++n) {
         if (!lstNotFeatured2Cursor_ || *lstNotFeatured2Cursor_ + 1 >= lstNotFeatured2_.size()) {
@@ -210,7 +327,7 @@ std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
         const ArticleCache::Info& info = articles_.Get(e);
         if (!info.readable) {
             // Its page cannot exist either: no link to it.
-            NoteUnreadable("link", e, info.error);
+            NoteUnreadable(PageStep::kLink, e, info.error);
             continue;
         }
         body += "<a href=\"" + HrefFromPageFileName(PageFileNameFromPath(e)) + "\">" +

@@ -51,9 +51,16 @@ std::string LineBreaksToHtml(std::string_view text);
 // Steps 1 and 2 of the body formatting: the emphasis and quotation tables.
 std::string ApplyEmphasisAndQuotes(std::string body);
 
+// What a page problem concerns: the page itself (it could not be made), or
+// an article it links whose summary or first line is missing.
+enum class PageStep { kPage, kLink, kSummary };
+
+// Why a page that ran out of memory was given up.
+inline constexpr const char* kNoPageMemory = "there is not enough memory to make the page";
+
 // A page that could not be written, or an article a page could not use.
 struct PageProblem {
-    std::string step;    // "page", "link", "summary"
+    PageStep step;
     std::string path;    // the file concerned
     std::string reason;
 };
@@ -65,13 +72,37 @@ struct PageInput {
     std::array<std::string, 4> linkedArticlePaths;  // linkedArticlePath1 to linkedArticlePath4
 };
 
+// A page whose random choices are made: everything but its body's formatting
+// and the tag substitution, which RenderPage does on any thread.
+struct PreparedPage {
+    bool index_page = false;
+    std::string page_name;
+    std::string article_path;
+    // Rows of the tag table from 10 on; row 15 (the body) is filled by RenderPage.
+    std::array<std::string, 26> values;
+    std::string text;           // the article's text with its line breaks converted
+    bool text_formatted = false;  // already rewritten and spun (which draws random numbers)
+    std::string related_links;  // the "More Articles" block, chosen in page order
+};
+
+// Writes a finished page; the build hands pages to its own writer.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // Writes `page` as `page_name`. Returns false with the reason when it cannot.
+    virtual bool WritePage(const std::string& page_name, std::string page, std::string* error) = 0;
+};
+
 class SitePages {
 public:
     // `main_article_path` is the article shown on the index page: a featured
     // box showing it links to "index.html", since it has no page of its own.
+    // Pages go to `sink`, or to files in `site_folder` when it is null; the
+    // site folder names them in problems either way.
     SitePages(const SiteSettings& settings, const TemplateSet& templates,
               std::filesystem::path site_folder, std::string main_article_path,
-              ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter);
+              ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter,
+              PageSink* sink = nullptr);
 
     // The rest list (full paths of the rest articles), whose cursor the
     // interlinking walks from page to page; `cursor` is the entry the walk
@@ -88,6 +119,15 @@ public:
     std::optional<std::string> BuildIndexPage(const PageInput& page);
     std::optional<std::string> BuildArticlePage(const PageInput& page);
 
+    // The first half of BuildIndexPage / BuildArticlePage: reads the article
+    // and makes, in order, every random choice of the page. Pages must be
+    // prepared in writing order. Returns nullopt when the article cannot be
+    // read (the reason is among problems()).
+    std::optional<PreparedPage> PreparePage(const PageInput& input, bool index_page);
+    // The second half: the page's HTML. Reads only the templates and the
+    // settings, so pages may be rendered on several threads at once.
+    std::string RenderPage(PreparedPage page) const;
+
     // The HTML of an article body whose line breaks are already converted.
     std::string FormatArticleBody(std::string body, bool addRelatedLinks,
                                   const std::string& pageArticlePath);
@@ -100,10 +140,10 @@ public:
 
 private:
     std::optional<std::string> BuildPage(const PageInput& input, bool index_page);
-    std::optional<std::string> WritePage(const PageInput& input, bool index_page,
-                                         const std::string& page_name);
-    void NoteUnreadable(const std::string& step, const std::string& path,
-                        const std::string& reason);
+    void NoteUnreadable(PageStep step, const std::string& path, const std::string& reason);
+    // The "More Articles" block of a page: walks the rest list's cursor and
+    // draws the number of attempts.
+    std::string RelatedLinks(const std::string& pageArticlePath);
 
     const SiteSettings& settings_;
     std::string index_after_settings_;    // the index template after rows 1 to 9
@@ -113,6 +153,7 @@ private:
     ArticleCache& articles_;
     kit::Random& random_;
     BodyRewriter* rewriter_;
+    PageSink* sink_;
     std::vector<std::string> lstNotFeatured2_;
     std::optional<std::size_t> lstNotFeatured2Cursor_;
     std::vector<PageProblem> problems_;

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "kit/text_kit.h"
+#include "kit/tool_kit.h"
 #include "support/temp_dir.h"
 
 namespace quorvane::site {
@@ -33,6 +35,69 @@ TEST(SubstituteTags, RowsApplyInTableOrder) {
         values[6] = "U";  // #ADCTA_URL#
         values[c.row - 1] = c.value;
         EXPECT_EQ(SubstituteTags(c.tmpl, values, 1, 26), c.want) << c.name;
+    }
+}
+
+// The rows applied one after the other over the whole text, as the table
+// defines them.
+std::string SubstituteTagsLiterally(std::string text, const std::array<std::string, 26>& values,
+                                    int first, int last) {
+    for (int row = first; row <= last; ++row) text = kit::Replace(text, kTags[row - 1], values[row - 1], 0);
+    return text;
+}
+
+TEST(SubstituteTags, SameAsOneRowAfterTheOtherOverTheWholeText) {
+    // Long values without "#" are not searched again; the cases are built so
+    // that matches could only arise across their edges if they were.
+    for (const char* tag : kTags) {
+        const std::string_view t = tag;
+        ASSERT_TRUE(t.size() >= 3 && t.size() <= 19 && t.front() == '#' && t.back() == '#' &&
+                    t.substr(1, t.size() - 2).find('#') == std::string_view::npos)
+            << tag;
+    }
+    const std::string pieces[] = {"#", "#ARTICLE_CONTENT#", "#READMORE#", "READMORE", "#READ", "MORE#",
+                                  "#OC#", "OC", "#ARTICLE_TITLE#", "x", "a long value of more than nineteen bytes",
+                                  "#ARTICLELINK_1#", "ARTICLES_HEADLINE#", "#FOOTERTEXT#", "\n"};
+    kit::Random random(11);
+    auto text_of = [&](std::uint32_t parts) {
+        std::string text;
+        for (std::uint32_t i = 0; i < parts; ++i) text += pieces[random.RandomNumber(std::size(pieces))];
+        return text;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        std::array<std::string, 26> values;
+        for (std::string& v : values) v = text_of(random.RandomNumber(4));
+        // A body: long, mostly without "#".
+        values[14] = random.RandomNumber(2) == 0 ? std::string(40, 'b') : text_of(6);
+        const std::string tmpl = text_of(3 + random.RandomNumber(12));
+        const int first = 1 + static_cast<int>(random.RandomNumber(12));
+        EXPECT_EQ(SubstituteTags(tmpl, values, first, 26), SubstituteTagsLiterally(tmpl, values, first, 26))
+            << "template: " << tmpl << " from row " << first;
+    }
+}
+
+TEST(EmphasisAndQuotes, SameAsEveryRowInTurnOverTheWholeText) {
+    // The two tables row after row, each over the whole text.
+    const std::pair<const char*, const char*> rows[] = {
+        {"is very important", "<b>is very important</b>"}, {"is important", "<b>is important</b>"},
+        {"never", "<b>never</b>"}, {"extremely", "<u>extremely</u>"}, {"highly", "<u>highly</u>"},
+        {"to consider", "<b>to consider</b>"}, {"you need the ability", "<b>you need the ability</b>"},
+        {"you must", "<b>you must</b>"}, {"Step one:", "<b>Step one:</b>"}, {"Step two:", "<b>Step two:</b>"},
+        {"Step three:", "<b>Step three:</b>"}, {"freedom", "<u>freedom</u>"},
+        {"nothing to do", "<u>nothing to do</u>"}, {"not necessary", "<u>not necessary</u>"},
+        {"i love", "<u>i love</u>"}, {"'", "&#39;"}, {"\"", "&#34;"}, {"\xE2\x80\x9C", "&#34;"},
+        {"\xE2\x80\x9D", "&#34;"}, {"\xE2\x80\x99", "&#39;"}};
+    const std::string pieces[] = {"is ", "very ", "important", "never", "ever", "extremely", "high", "ly",
+                                  "to ", "consider", "you ", "need ", "the ability", "must", "Step ", "one:",
+                                  "two:", "three:", "freedom", "nothing ", "do", "not ", "necessary", "i ",
+                                  "love", "'", "\"", "\xE2\x80", "\x9C", "\x9D", "\x99", "<b>", "&#", "x"};
+    kit::Random random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (std::uint32_t n = random.RandomNumber(12); n > 0; --n) text += pieces[random.RandomNumber(std::size(pieces))];
+        std::string want = text;
+        for (const auto& [find, replacement] : rows) want = kit::Replace(want, find, replacement, 0);
+        EXPECT_EQ(ApplyEmphasisAndQuotes(text), want) << text;
     }
 }
 

@@ -25,6 +25,7 @@
 #include "ui/quick_rewriter_window.h"
 #include "rewrite/engine.h"
 #include "site/demo.h"
+#include "site/staging.h"
 #include "ui/article_panel.h"
 #include "ui/build_pages.h"
 #include "ui/clickable.h"
@@ -70,6 +71,8 @@ private:
 
 MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     : QWidget(parent), program_folder_(std::move(program_folder)), observer_(std::make_unique<Observer>(this)) {
+    // A build that was stopped while it switched sites gets its old site back.
+    site::RecoverInterruptedBuilds(program_folder_);
     setObjectName("frmMain");
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 10);

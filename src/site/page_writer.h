@@ -1,0 +1,95 @@
+#pragma once
+// The second half of a build's pages: rendering and writing them into the
+// staging folder on worker threads, while the build's own thread prepares
+// the next pages (every random choice is made there, in page order).
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "site/site_pages.h"
+#include "site/staging.h"
+
+namespace quorvane::site {
+
+class PageWriter {
+public:
+    struct Failure {
+        std::size_t number;  // the page's place in writing order
+        std::string path;    // the page in the site folder
+        std::string reason;
+    };
+
+    // Pages are rendered by `pages`, written into `staging` and named in
+    // failures by their path in `site`. `threads` workers (at least one);
+    // pages of the same name always go to the same worker, so the later one
+    // replaces the earlier as in writing order. `progress` is called after
+    // every page with the number done so far, one call at a time.
+    PageWriter(const SitePages& pages, BuildFiles& files, std::filesystem::path staging,
+               std::filesystem::path site, unsigned threads,
+               std::function<void(std::size_t)> progress);
+    ~PageWriter();
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
+
+    // Hands over page `number`; waits while its worker has many pages queued.
+    void Add(std::size_t number, PreparedPage page);
+    // Counts a page that was given up before it reached the writer.
+    void Skip();
+    // Waits until every page handed over is written or has failed.
+    void Finish();
+
+    // True once a page met a full disk: the build cannot finish, and pages
+    // handed over after that are dropped.
+    bool stopped() const;
+    // After Finish: the pages that could not be written, in writing order,
+    // and the one that stopped the build.
+    std::vector<Failure> failures() const;
+    std::optional<Failure> fatal() const;
+
+private:
+    struct Job {
+        std::size_t number = 0;
+        PreparedPage page;
+    };
+    struct Worker {
+        std::deque<Job> queue;
+        std::condition_variable has_work;
+        std::condition_variable has_room;
+        bool idle = false;         // waiting for a page
+        bool adder_waits = false;  // Add waits for room in the queue
+        std::thread thread;
+    };
+    void Run(Worker* worker);
+    void Write(Job& job);
+    void CountDone();
+
+    const SitePages& pages_;
+    BuildFiles& files_;
+    const std::filesystem::path staging_;
+    const std::filesystem::path site_;
+    std::function<void(std::size_t)> progress_;
+
+    mutable std::mutex mutex_;  // guards everything below and the queues
+    std::vector<std::unique_ptr<Worker>> workers_;
+    bool closing_ = false;
+    bool stopped_ = false;
+    std::size_t done_ = 0;
+    std::vector<Failure> failures_;
+    std::optional<Failure> fatal_;
+    std::mutex progress_mutex_;
+};
+
+// The number of page writers a build uses when it is not told: both cores
+// of a two-core machine, never more than two (the writes of one folder go
+// through one directory lock).
+unsigned DefaultPageThreads();
+
+}  // namespace quorvane::site

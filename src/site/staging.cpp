@@ -1,0 +1,396 @@
+#include "site/staging.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <system_error>
+
+#include "kit/file_kit.h"
+
+namespace quorvane::site {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+constexpr std::string_view kPrefix = ".template";
+constexpr std::string_view kStagingSuffix = ".staging";
+constexpr std::string_view kAsideSuffix = ".aside";
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// A page of the old site as the build deletes it: ".html" in any letter case.
+bool IsPageName(std::string_view name) {
+    if (name.size() < 5) return false;
+    std::string tail(name.substr(name.size() - 5));
+    for (char& c : tail) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return tail == ".html";
+}
+
+// Removes everything inside the open folder `dir` (which it closes), then
+// nothing else. Folders that refuse because they are read-only are opened up
+// first; the build made or owns what it removes.
+bool EmptyFolder(int dir, const fs::path& shown, std::string* error) {
+    DIR* listing = ::fdopendir(dir);
+    if (listing == nullptr) {
+        *error = "'" + shown.string() + "': " + ErrnoText(errno);
+        ::close(dir);
+        return false;
+    }
+    bool ok = true;
+    std::vector<std::string> folders;
+    while (const dirent* e = ::readdir(listing)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        bool is_folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            is_folder = ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (is_folder) {
+            folders.emplace_back(name);
+        } else if (::unlinkat(dir, e->d_name, 0) != 0 && errno != ENOENT) {
+            *error = "'" + (shown / name).string() + "': " + ErrnoText(errno);
+            ok = false;
+        }
+    }
+    for (const std::string& name : folders) {
+        int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0 && errno == EACCES && ::fchmodat(dir, name.c_str(), 0700, 0) == 0) {
+            sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (sub < 0) {
+            *error = "'" + (shown / name).string() + "': " + ErrnoText(errno);
+            ok = false;
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(sub, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(sub, st.st_mode | S_IRWXU);
+        if (!EmptyFolder(sub, shown / name, error)) {
+            ok = false;
+            continue;
+        }
+        if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            *error = "'" + (shown / name).string() + "': " + ErrnoText(errno);
+            ok = false;
+        }
+    }
+    ::closedir(listing);
+    return ok;
+}
+
+bool CopyKeptFile(const fs::path& from, const fs::path& to, const struct stat& st, BuildFiles& files,
+                  std::string* reason) {
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(from, ec);
+        if (!ec) fs::create_symlink(target, to, ec);
+        if (ec) *reason = ec.message();
+        return !ec;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
+    std::string bytes;
+    if (!kit::ReadFileBytes(from, &bytes, reason)) return false;
+    if (const int err = files.WriteNewFile(to, bytes); err != 0) {
+        *reason = ErrnoText(err);
+        return false;
+    }
+    ::chmod(to.c_str(), st.st_mode & 07777);
+    return true;
+}
+
+bool KeepFolder(const fs::path& from, const fs::path& to, bool top, BuildFiles& files,
+                std::vector<KeepProblem>* problems, std::vector<FolderMode>* folder_modes,
+                std::string* error) {
+    DIR* listing = ::opendir(from.c_str());
+    if (listing == nullptr) {
+        problems->push_back({from, "cannot list the folder: " + ErrnoText(errno)});
+        return true;
+    }
+    bool ok = true;
+    // The entry types of the listing spare a status call for each file.
+    while (const dirent* e = ::readdir(listing)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const fs::path source = from / name;
+        const fs::path target = to / name;
+        struct stat st {};
+        bool have_stat = false;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN || type == DT_DIR) {
+            if (::lstat(source.c_str(), &st) != 0) {
+                problems->push_back({source, ErrnoText(errno)});
+                continue;
+            }
+            have_stat = true;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            if (const int err = files.MakeFolder(target, 0700); err != 0) {
+                if (IsFileSystemFull(err)) {
+                    *error = "cannot make the folder '" + target.string() + "': " + ErrnoText(err);
+                    ok = false;
+                    break;
+                }
+                problems->push_back({source, "cannot keep the folder: " + ErrnoText(err)});
+                continue;
+            }
+            folder_modes->push_back({target, st.st_mode & 07777u});
+            if (!KeepFolder(source, target, false, files, problems, folder_modes, error)) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        if (top && IsPageName(name)) {
+            // An old page: a regular file, or a link to one.
+            if (type == DT_REG) continue;
+            struct stat followed {};
+            if (::stat(source.c_str(), &followed) == 0 && S_ISREG(followed.st_mode)) continue;
+        }
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), 0) == 0) continue;
+        const int err = errno;
+        if (IsFileSystemFull(err)) {
+            *error = "cannot keep '" + source.string() + "': " + ErrnoText(err);
+            ok = false;
+            break;
+        }
+        // Another file system below the site, or a file that may not be linked.
+        std::string reason = ErrnoText(err);
+        if (!have_stat && ::lstat(source.c_str(), &st) != 0) {
+            problems->push_back({source, "cannot keep it: " + reason});
+            continue;
+        }
+        if (!CopyKeptFile(source, target, st, files, &reason)) {
+            problems->push_back({source, "cannot keep it: " + reason});
+        }
+    }
+    ::closedir(listing);
+    return ok;
+}
+
+}  // namespace
+
+int BuildFiles::MakeFolder(const fs::path& path, unsigned mode) {
+    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int BuildFiles::WriteNewFile(const fs::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(path.c_str());
+            return err;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(path.c_str());
+        return err;
+    }
+    return 0;
+}
+
+int BuildFiles::Rename(const fs::path& from, const fs::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+BuildFiles& RealBuildFiles() {
+    static BuildFiles files;
+    return files;
+}
+
+SitePaths PathsOfSite(const fs::path& program_folder, const std::string& variation) {
+    SitePaths paths;
+    paths.output = program_folder / "output";
+    paths.site = paths.output / ("template" + variation);
+    const std::string hidden = std::string(kPrefix) + variation;
+    paths.lock = paths.output / (hidden + ".lock");
+    paths.staging = paths.output / (hidden + std::string(kStagingSuffix));
+    paths.aside = paths.output / (hidden + std::string(kAsideSuffix));
+    return paths;
+}
+
+SiteLock::~SiteLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the file releases the lock
+}
+
+SiteLock::Result SiteLock::TryLock(const fs::path& lock_file, std::string* error) {
+    const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        *error = ErrnoText(errno);
+        return Result::kFailed;
+    }
+    int locked;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return Result::kBusy;
+        *error = ErrnoText(err);
+        return Result::kFailed;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    return Result::kLocked;
+}
+
+bool IsFileSystemFull(int err) { return err == ENOSPC || err == EDQUOT || err == EROFS || err == EIO; }
+
+bool RemoveTree(const fs::path& path, std::string* error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        *error = "'" + path.string() + "': " + ErrnoText(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), st.st_mode | S_IRWXU);
+        const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) {
+            *error = "'" + path.string() + "': " + ErrnoText(errno);
+            return false;
+        }
+        if (!EmptyFolder(dir, path, error)) return false;
+        if (::rmdir(path.c_str()) != 0) {
+            *error = "'" + path.string() + "': " + ErrnoText(errno);
+            return false;
+        }
+        return true;
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        *error = "'" + path.string() + "': " + ErrnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool RecoverSite(const SitePaths& paths, BuildFiles& files, std::string* error) {
+    struct stat st {};
+    if (::lstat(paths.aside.c_str(), &st) == 0) {
+        if (::lstat(paths.site.c_str(), &st) != 0) {
+            // The switch stopped between its two renames: the old site goes back.
+            if (const int err = files.Rename(paths.aside, paths.site); err != 0) {
+                *error = "cannot put the old site back from '" + paths.aside.string() + "': " + ErrnoText(err);
+                return false;
+            }
+        } else {
+            // The switch was done; only the removal of the old site was not.
+            std::string reason;
+            if (!RemoveTree(paths.aside, &reason)) {
+                *error = "cannot remove the old site left by an earlier build: " + reason;
+                return false;
+            }
+        }
+    }
+    std::string reason;
+    if (!RemoveTree(paths.staging, &reason)) {
+        *error = "cannot remove the staging folder left by an earlier build: " + reason;
+        return false;
+    }
+    return true;
+}
+
+void RecoverInterruptedBuilds(const fs::path& program_folder) {
+    const fs::path output = program_folder / "output";
+    std::error_code ec;
+    std::set<std::string> variations;
+    for (fs::directory_iterator it(output, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+        for (const std::string_view suffix : {kStagingSuffix, kAsideSuffix}) {
+            if (name.size() >= kPrefix.size() + suffix.size() && EndsWith(name, suffix)) {
+                variations.insert(name.substr(kPrefix.size(), name.size() - kPrefix.size() - suffix.size()));
+            }
+        }
+    }
+    for (const std::string& variation : variations) {
+        const SitePaths paths = PathsOfSite(program_folder, variation);
+        SiteLock lock;
+        std::string error;
+        // A site whose build is running is left to that build.
+        if (lock.TryLock(paths.lock, &error) != SiteLock::Result::kLocked) continue;
+        RecoverSite(paths, RealBuildFiles(), &error);
+    }
+}
+
+bool KeepOldSite(const fs::path& old_site, const fs::path& staging, BuildFiles& files,
+                 std::vector<KeepProblem>* problems, std::vector<FolderMode>* folder_modes,
+                 std::string* error) {
+    struct stat st {};
+    if (::stat(old_site.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+    folder_modes->push_back({staging, st.st_mode & 07777u});
+    return KeepFolder(old_site, staging, true, files, problems, folder_modes, error);
+}
+
+void ApplyFolderModes(const std::vector<FolderMode>& folder_modes) {
+    // Deepest first, so that a folder without write access is closed last.
+    for (auto it = folder_modes.rbegin(); it != folder_modes.rend(); ++it) {
+        ::chmod(it->path.c_str(), static_cast<mode_t>(it->mode));
+    }
+}
+
+// True when `folder`, or the nearest of its parents that exists, resolves to
+// a place inside `root`: writing there cannot reach the old site or anything
+// outside the new one through a symbolic link.
+bool StaysInside(const fs::path& folder, const fs::path& root) {
+    std::error_code ec;
+    const fs::path real_root = fs::canonical(root, ec);
+    if (ec) return false;
+    fs::path probe = folder;
+    while (!fs::exists(probe, ec)) {
+        if (!probe.has_relative_path()) return false;
+        probe = probe.parent_path();
+    }
+    const fs::path real = fs::canonical(probe, ec);
+    if (ec) return false;
+    const fs::path rel = real.lexically_relative(real_root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+int WriteFileAnew(BuildFiles& files, const fs::path& path, std::string_view bytes, std::string* error) {
+    int err = files.WriteNewFile(path, bytes);
+    if (err == 0) return 0;
+    if (err != EEXIST) {
+        *error = ErrnoText(err);
+        return err;
+    }
+    struct stat old {};
+    const bool had = ::stat(path.c_str(), &old) == 0;
+    if (had && S_ISDIR(old.st_mode)) {
+        *error = "is a folder, not a file";
+        return EISDIR;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        err = errno;
+        *error = ErrnoText(err);
+        return err;
+    }
+    err = files.WriteNewFile(path, bytes);
+    if (err != 0) {
+        *error = ErrnoText(err);
+        return err;
+    }
+    if (had) ::chmod(path.c_str(), old.st_mode & 07777);
+    return 0;
+}
+
+}  // namespace quorvane::site
