@@ -150,13 +150,16 @@ struct Walk {
 // Step 1: the tokens after a blank in words [w0, w1) of the boundary mask
 // that the filter lets through, gathered with no branch on what the words
 // are (whether a word of prose begins a term cannot be foretold).
-[[gnu::always_inline]] inline std::size_t GatherCandidates(const ScannedText& scan, std::size_t w0, std::size_t w1,
+// `data`: the lower-cased text; `boundaries`: its boundary bits. Like every
+// step, it takes the scan's parts as plain values, which the calls and
+// writes of the loop cannot change.
+[[gnu::always_inline]] inline std::size_t GatherCandidates(const char* data, const std::uint64_t* boundaries,
+                                                           std::size_t w0, std::size_t w1,
                                                            const TokenIndex::Reader& first_tokens, Walk& walk,
                                                            Candidates& candidates) {
-    const char* data = scan.lower.data();
     std::size_t found = 0;
     for (std::size_t w = w0; w < w1; ++w) {
-        for (std::uint64_t bits = scan.boundaries[w]; bits != 0; bits &= bits - 1) {
+        for (std::uint64_t bits = boundaries[w]; bits != 0; bits &= bits - 1) {
             const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
             const std::uint64_t token_after_blank = walk.after_blank;
             const std::size_t blank = walk.boundary;
@@ -183,14 +186,13 @@ struct Walk {
 // Step 3: each candidate looked up, and from there down the trie for terms of
 // more tokens; every term that ends on the way is a match (invariant 3). A
 // term of one token can only be the whole token after the blank.
-[[gnu::always_inline]] inline void MatchCandidate(const Candidate& candidate, const ScannedText& scan,
+[[gnu::always_inline]] inline void MatchCandidate(const Candidate& candidate, const char* data, const ScannedText& scan,
                                                   const TokenIndex::Reader& first_tokens,
                                                   const TokenIndex::Reader& next_tokens, const char* groups,
                                                   Components& components) {
-    const char* data = scan.lower.data();
     const std::size_t blank = candidate.blank;
     std::size_t end = candidate.end;
-    unsigned place = PlaceOf(data[end]);
+    std::uint64_t place = PlaceOf(data[end]);
     const TokenIndex::Entry* entry = &first_tokens.At(candidate.place, 0, data + blank + 1, end - blank - 1);
     if (entry->group != TokenIndex::kNoGroup) {
         __builtin_prefetch(groups + entry->group);
@@ -233,14 +235,17 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     const TokenIndex::Reader first_tokens = first_tokens_.Read();
     const TokenIndex::Reader next_tokens = next_tokens_.Read();
     const char* groups = groups_.data();
+    const char* data = scan.lower.data();
+    const std::uint64_t* boundaries = scan.boundaries.data();
+    const std::size_t boundary_words = scan.boundaries.size();
     Candidates candidates;
     Walk walk;
-    for (std::size_t w0 = 0; w0 < scan.boundaries.size(); w0 += kStretchWords) {
-        const std::size_t w1 = std::min(w0 + kStretchWords, scan.boundaries.size());
-        const std::size_t found = GatherCandidates(scan, w0, w1, first_tokens, walk, candidates);
-        LocateCandidates(scan.lower.data(), first_tokens, candidates, found);
+    for (std::size_t w0 = 0; w0 < boundary_words; w0 += kStretchWords) {
+        const std::size_t w1 = std::min(w0 + kStretchWords, boundary_words);
+        const std::size_t found = GatherCandidates(data, boundaries, w0, w1, first_tokens, walk, candidates);
+        LocateCandidates(data, first_tokens, candidates, found);
         for (std::size_t c = 0; c < found; ++c) {
-            MatchCandidate(candidates[c], scan, first_tokens, next_tokens, groups, components);
+            MatchCandidate(candidates[c], data, scan, first_tokens, next_tokens, groups, components);
         }
         write_taken();
     }

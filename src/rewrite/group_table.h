@@ -107,9 +107,9 @@ public:
     // Adds the padding; nothing may be added after.
     void Finish() { data_.append(kPadding, '\0'); }
 
-    GroupTexts Read(std::uint32_t group) const { return ReadAt(data_.data(), group); }
+    GroupTexts Read(std::size_t group) const { return ReadAt(data_.data(), group); }
     // The same from the table's bytes, for a loop that holds them in a local.
-    static GroupTexts ReadAt(const char* data, std::uint32_t group) {
+    static GroupTexts ReadAt(const char* data, std::size_t group) {
         const char* at = data + group;
         std::uint32_t lengths[2];
         __builtin_memcpy(lengths, at, sizeof lengths);

@@ -33,7 +33,11 @@ void ResolveAny(std::span<const Match> matches, ResolveScratch* scratch, std::ve
     }
 }
 
-void ResolveSmall(std::span<const Match> matches, std::vector<unsigned char>* taken) {
+namespace {
+
+// The resolvers write into `t`, room for one flag per match; Resolve calls
+// them directly, the public wrappers size the vector first.
+inline void SmallInto(std::span<const Match> matches, unsigned char* t) {
     const std::size_t count = matches.size();
     std::size_t order[kSmallComponent];
     for (std::size_t k = 0; k < count; ++k) {
@@ -41,15 +45,15 @@ void ResolveSmall(std::span<const Match> matches, std::vector<unsigned char>* ta
         for (; at > 0 && !Earlier(matches[order[at - 1]], matches[k]); --at) order[at] = order[at - 1];
         order[at] = k;
     }
-    taken->assign(count, 0);
+    std::fill(t, t + count, 0);
     for (std::size_t i = 0; i < count; ++i) {
         const Match& m = matches[order[i]];
         bool free = true;
         for (std::size_t j = 0; j < i; ++j) {
-            const Match& t = matches[order[j]];
-            if ((*taken)[order[j]] && t.start < m.end && m.start < t.end) free = false;
+            const Match& before = matches[order[j]];
+            if (t[order[j]] && before.start < m.end && m.start < before.end) free = false;
         }
-        (*taken)[order[i]] = free ? 1 : 0;
+        t[order[i]] = free ? 1 : 0;
     }
 }
 
@@ -57,10 +61,8 @@ void ResolveSmall(std::span<const Match> matches, std::vector<unsigned char>* ta
 // last of a run is taken unless it is the run's only match and its left
 // neighbour (earlier in the order) is taken; going left from there, every
 // other match is taken.
-void ResolveChain(std::span<const Match> matches, std::vector<unsigned char>* taken) {
+inline void ChainInto(std::span<const Match> matches, unsigned char* t) {
     const std::size_t count = matches.size();
-    taken->resize(count);
-    std::vector<unsigned char>& t = *taken;
     for (std::size_t first = 0; first < count;) {
         std::size_t last = first;
         while (last + 1 < count && matches[last + 1].priority < matches[last].priority) ++last;
@@ -72,12 +74,26 @@ void ResolveChain(std::span<const Match> matches, std::vector<unsigned char>* ta
     }
 }
 
+}  // namespace
+
+void ResolveSmall(std::span<const Match> matches, std::vector<unsigned char>* taken) {
+    taken->resize(matches.size());
+    SmallInto(matches, taken->data());
+}
+
+void ResolveChain(std::span<const Match> matches, std::vector<unsigned char>* taken) {
+    taken->resize(matches.size());
+    ChainInto(matches, taken->data());
+}
+
 [[gnu::noinline]] void Components::Resolve() {
     const std::span<const Match> matches(list_.data() + open_, list_.size() - open_);
     if (chain_) {
-        ResolveChain(matches, &taken_);
+        if (taken_.size() < matches.size()) taken_.resize(matches.size());
+        ChainInto(matches, taken_.data());
     } else if (matches.size() <= kSmallComponent) {
-        ResolveSmall(matches, &taken_);
+        if (taken_.size() < matches.size()) taken_.resize(matches.size());
+        SmallInto(matches, taken_.data());
     } else {
         ResolveAny(matches, &scratch_, &taken_);
     }

@@ -34,7 +34,7 @@ void SpintaxWriter::WriteRestoring(const Match& m) {
     copied_ = scan_.Original(m.end);
 }
 
-void SpintaxWriter::AppendShared(std::size_t from, std::size_t start, const GroupTexts& group, char boundary) {
+void SpintaxWriter::AppendShared(std::size_t from, std::size_t start, GroupTexts group, char boundary) {
     OutputBuffer& buffer = out_.buffer();
     buffer.Append(text_.substr(from, start - from), text_.size() - from);
     groups_.ForEachRestoredPiece(group, [&](std::string_view piece, std::size_t readable) { buffer.Append(piece, readable); });
@@ -59,17 +59,18 @@ void SpintaxWriter::WriteTaken(std::span<const Match> taken) {
     for (const Match& m : taken) {
         const std::size_t start = offsets != nullptr ? offsets[m.start] : m.start;
         const GroupTexts group = GroupTable::ReadAt(groups, GroupOf(m.priority));
-        if (group.shared()) [[unlikely]] {
-            buffer.Seek(to);
-            AppendShared(from, start, group, BoundaryOf(m.priority));
-            to = buffer.cursor();
-            limit = buffer.limit();
-            from = offsets != nullptr ? offsets[m.end] : m.end;
-            continue;
-        }
         const std::size_t gap = start - from;
+        // A shared group's length has its top bit set, so it always takes
+        // this branch too.
         if (static_cast<std::size_t>(limit - to) < gap + group.restored_length + 1 + kBlock) [[unlikely]] {
             buffer.Seek(to);
+            if (group.shared()) {
+                AppendShared(from, start, group, BoundaryOf(m.priority));
+                to = buffer.cursor();
+                limit = buffer.limit();
+                from = offsets != nullptr ? offsets[m.end] : m.end;
+                continue;
+            }
             buffer.Reserve(gap + group.restored_length + 1);
             to = buffer.cursor();
             limit = buffer.limit();

@@ -151,7 +151,7 @@ private:
     // A match, and the text before it, in a text with a "%".
     void WriteRestoring(const Match& m);
     // A group cut as it is written, and the text before it.
-    [[gnu::noinline]] void AppendShared(std::size_t from, std::size_t start, const GroupTexts& group, char boundary);
+    [[gnu::noinline]] void AppendShared(std::size_t from, std::size_t start, GroupTexts group, char boundary);
 
     std::string_view text_;
     const ScannedText& scan_;
