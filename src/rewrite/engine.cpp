@@ -133,13 +133,15 @@ namespace {
 // can be fetched ahead of their look-ups.
 constexpr std::size_t kStretchWords = 16;
 
-// A token after a blank that the filter lets through.
-struct Candidate {
-    std::size_t blank;
-    std::size_t end;  // the boundary character after the token
-    TokenIndex::Place place;
+// The tokens after a blank that the filter lets through, a field to an
+// array: the gathering loop, the hottest of all, then stores each field with
+// one plain indexed write.
+struct Candidates {
+    static constexpr std::size_t kMost = 64 * kStretchWords;
+    std::array<std::size_t, kMost> blank;
+    std::array<std::size_t, kMost> end;  // the boundary character after the token
+    std::array<TokenIndex::Place, kMost> place;
 };
-using Candidates = std::array<Candidate, 64 * kStretchWords>;
 
 // Where the walk over the boundary characters stands between stretches.
 struct Walk {
@@ -165,8 +167,8 @@ struct Walk {
             const std::size_t blank = walk.boundary;
             walk.after_blank = data[end] == ' ' ? 1 : 0;
             walk.boundary = end;
-            candidates[found].blank = blank;
-            candidates[found].end = end;
+            candidates.blank[found] = blank;
+            candidates.end[found] = end;
             found += first_tokens.Bit(0, data + blank + 1, end - blank - 1) & token_after_blank;
         }
     }
@@ -177,23 +179,23 @@ struct Walk {
 [[gnu::always_inline]] inline void LocateCandidates(const char* data, const TokenIndex::Reader& first_tokens,
                                                     Candidates& candidates, std::size_t found) {
     for (std::size_t c = 0; c < found; ++c) {
-        Candidate& k = candidates[c];
-        k.place = first_tokens.Locate(0, data + k.blank + 1, k.end - k.blank - 1);
-        __builtin_prefetch(first_tokens.entries + k.place.at);
+        const std::size_t blank = candidates.blank[c];
+        candidates.place[c] = first_tokens.Locate(0, data + blank + 1, candidates.end[c] - blank - 1);
+        __builtin_prefetch(first_tokens.entries + candidates.place[c].at);
     }
 }
 
 // Step 3: each candidate looked up, and from there down the trie for terms of
 // more tokens; every term that ends on the way is a match (invariant 3). A
 // term of one token can only be the whole token after the blank.
-[[gnu::always_inline]] inline void MatchCandidate(const Candidate& candidate, const char* data, const ScannedText& scan,
-                                                  const TokenIndex::Reader& first_tokens,
+[[gnu::always_inline]] inline void MatchCandidate(const Candidates& candidates, std::size_t c, const char* data,
+                                                  const ScannedText& scan, const TokenIndex::Reader& first_tokens,
                                                   const TokenIndex::Reader& next_tokens, const char* groups,
                                                   Components& components) {
-    const std::size_t blank = candidate.blank;
-    std::size_t end = candidate.end;
+    const std::size_t blank = candidates.blank[c];
+    std::size_t end = candidates.end[c];
     std::uint64_t place = PlaceOf(data[end]);
-    const TokenIndex::Entry* entry = &first_tokens.At(candidate.place, 0, data + blank + 1, end - blank - 1);
+    const TokenIndex::Entry* entry = &first_tokens.At(candidates.place[c], 0, data + blank + 1, end - blank - 1);
     if (entry->group != TokenIndex::kNoGroup) {
         __builtin_prefetch(groups + entry->group);
         components.Add({PriorityOf(entry->group, place), blank, end + 1}, true);
@@ -245,7 +247,7 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
         const std::size_t found = GatherCandidates(data, boundaries, w0, w1, first_tokens, walk, candidates);
         LocateCandidates(data, first_tokens, candidates, found);
         for (std::size_t c = 0; c < found; ++c) {
-            MatchCandidate(candidates[c], data, scan, first_tokens, next_tokens, groups, components);
+            MatchCandidate(candidates, c, data, scan, first_tokens, next_tokens, groups, components);
         }
         write_taken();
     }
