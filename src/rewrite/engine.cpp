@@ -181,7 +181,7 @@ struct Walk {
     for (std::size_t c = 0; c < found; ++c) {
         const std::size_t blank = candidates.blank[c];
         candidates.place[c] = first_tokens.Locate(0, data + blank + 1, candidates.end[c] - blank - 1);
-        __builtin_prefetch(first_tokens.entries + candidates.place[c].at);
+        __builtin_prefetch(candidates.place[c].entry);
     }
 }
 

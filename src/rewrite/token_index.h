@@ -37,7 +37,7 @@ public:
     struct Place {
         std::uint64_t head;
         std::uint64_t tail;
-        std::size_t at;
+        const Entry* entry;
     };
     struct Token {
         std::uint32_t context = 0;
@@ -179,17 +179,18 @@ inline bool TokenIndex::Reader::MayHold(std::uint32_t context, const char* key, 
 
 inline TokenIndex::Place TokenIndex::Reader::Locate(std::uint32_t context, const char* key, std::size_t length) const {
     const token_hash::TokenKey k = token_hash::MakeKey(context, key, length, salt);
-    return {k.head, k.tail, token_hash::EntryOf(k.hash, seeds[token_hash::FastRange(k.hash, bucket_count)], entry_count)};
+    return {k.head, k.tail,
+            entries + token_hash::EntryOf(k.hash, seeds[token_hash::FastRange(k.hash, bucket_count)], entry_count)};
 }
 
 inline const TokenIndex::Entry& TokenIndex::Reader::At(const Place& place, std::uint32_t context, const char* key,
                                                        std::size_t length) const {
     static const Entry kMiss;
-    const Entry& entry = entries[place.at];
+    const Entry& entry = *place.entry;
     bool hit = ((entry.head ^ place.head) | (entry.tail ^ place.tail) | (entry.context ^ context) |
                 (entry.length ^ token_hash::CutLength(length))) == 0;
     if (length > 16) [[unlikely]] {
-        hit = hit && index->long_tokens_.at(place.at) == std::string_view(key, length);
+        hit = hit && index->long_tokens_.at(static_cast<std::size_t>(place.entry - entries)) == std::string_view(key, length);
     }
     return hit ? entry : kMiss;
 }
