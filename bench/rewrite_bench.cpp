@@ -89,6 +89,22 @@ void BM_LoadAndIndexRules(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndIndexRules)->Unit(benchmark::kMillisecond);
 
+// One rule line of range(0) terms: indexing costs time linear in the line,
+// so the time per term stays flat as the line grows.
+void BM_LoadLongRule(benchmark::State& state) {
+    std::string line = "{";
+    for (std::int64_t k = 0; k < state.range(0); ++k) line += (k > 0 ? "|w" : "w") + std::to_string(k);
+    line += "}";
+    const rewrite::RuleBase rules({line});
+    for (auto _ : state) {
+        const rewrite::RewriteEngine engine(rules);
+        benchmark::DoNotOptimize(&engine);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_LoadLongRule)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

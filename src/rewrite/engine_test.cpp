@@ -50,6 +50,15 @@ TEST(RewriteEngine, Table) {
     }
 }
 
+TEST(RewriteEngine, WorkedExampleOfTheEngineReadme) {
+    // A term of two tokens, and a term of one inside it, lose to the term
+    // earlier in the loop's order that overlaps both.
+    const RewriteEngine engine(RuleBase({"{big|large}", "{dog|hound}", "{big dog|huge hound}"}));
+    const RewriteResult r = engine.RewriteSpun("I saw a big dog, and a big cat.");
+    EXPECT_EQ(r.spintax, "I saw a {large} dog, and a {large} cat.");
+    EXPECT_EQ(r.Report(), "2 Replacements on 9 words.");
+}
+
 TEST(RewriteEngine, ReportAndWords) {
     const RewriteEngine engine(RuleBase({"{big|large|huge}"}));
     EXPECT_EQ(engine.RewriteSpun("").Report(), "0 Replacements on 0 words.");

@@ -1,0 +1,195 @@
+#include "rewrite/group_table.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "kit/text_kit.h"
+#include "kit/unicode.h"
+
+namespace quorvane::rewrite {
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+bool Structural(char c) { return c == '{' || c == '|' || c == '}'; }
+
+}  // namespace
+
+// RuleWithoutTerm makes three replace-alls, ignoring case: "{t|" -> "{", then
+// "|t|" -> "|", then "|t}" -> "}". A term holds no "{", "|" or "}", so each
+// occurrence lies in one piece of the line (the text between two "|") with
+// the "|" around it: "{t|" at the end of a piece whose text after its last
+// "{" is t, "|t|" as a whole piece, "|t}" at the start of a piece whose text
+// before its first "}" is t. Each piece is looked at once here, and filed
+// under the lower-cased text a term must have to match it.
+RuleCutter::RuleCutter(std::string_view rule) : rule_(rule) {
+    if (rule.size() >= kNone) throw std::length_error("rule base: a rule of more than 4 GB");
+    const auto size = static_cast<std::uint32_t>(rule.size());
+
+    // The two texts, a stretch between "{", "|" and "}" at a time: "%%" pairs
+    // never reach across those characters, so each stretch is restored alone.
+    restored_at_.assign(size + 1, 0);
+    protected_at_.assign(size + 1, 0);
+    restored_ = " ";
+    std::uint32_t stretch = 0;
+    auto add_stretch = [&](std::uint32_t to) {
+        const std::string shielded = kit::Replace(rule.substr(stretch, to - stretch), " ", "%%", 0);
+        protected_ += shielded;
+        restored_ += kit::Replace(shielded, "%%", " ", 0);
+    };
+    auto mark = [&](std::uint32_t at) {
+        restored_at_[at] = static_cast<std::uint32_t>(restored_.size());
+        protected_at_[at] = static_cast<std::uint32_t>(protected_.size());
+    };
+    std::vector<std::uint32_t> bars;
+    for (std::uint32_t i = 0; i < size; ++i) {
+        if (!Structural(rule[i])) continue;
+        if (rule[i] == '|') bars.push_back(i);
+        add_stretch(i);
+        mark(i);
+        restored_ += rule[i];
+        protected_ += rule[i];
+        mark(i + 1);
+        stretch = i + 1;
+    }
+    add_stretch(size);
+    mark(size);
+
+    pieces_ = bars.size() + 1;
+    opened_.assign(pieces_, kNone);
+    auto file = [&](std::uint32_t from, std::uint32_t to, Candidate candidate) {
+        candidates_[kit::LowerCase(rule.substr(from, to - from))].push_back(candidate);
+    };
+    const auto last = static_cast<std::uint32_t>(pieces_ - 1);
+    for (std::uint32_t k = 0; k <= last; ++k) {
+        const std::uint32_t b = k == 0 ? 0 : bars[k - 1] + 1;
+        const std::uint32_t e = k == last ? size : bars[k];
+        const std::string_view piece = rule.substr(b, e - b);
+        const std::size_t first_open = piece.find('{');
+        const std::size_t first_close = piece.find('}');
+        if (k < last) {
+            const std::size_t open = piece.rfind('{');
+            if (open != std::string_view::npos && piece.find('}', open) == std::string_view::npos) {
+                const auto q = static_cast<std::uint32_t>(b + open);
+                file(q + 1, e, {kOpen, k, {q + 1, e + 1}});
+            }
+        }
+        if (k > 0 && k < last && first_open == std::string_view::npos && first_close == std::string_view::npos) {
+            file(b, e, {kMiddle, k, {b - 1, e}});
+        }
+        if (k > 0 && first_close != std::string_view::npos && first_open > first_close) {
+            const auto q = static_cast<std::uint32_t>(b + first_close);
+            file(b, q, {kClose, k, {b - 1, q}});
+        }
+    }
+}
+
+// The three passes, each over the pieces filed under the term:
+// "{t|" cuts every one; "|t|" needs the "|" before its piece, which a "{t|"
+// in the piece before consumed, or a "|t|" in the piece before (the search
+// goes on after the text it replaced); "|t}" needs that "|" too, and a "|t|"
+// before it leaves one "|" in place.
+std::vector<Span> RuleCutter::CutsFor(std::string_view term) {
+    std::vector<Span> cuts;
+    const auto it = candidates_.find(std::string(term));
+    if (it == candidates_.end()) return cuts;
+    ++call_;
+    for (const Candidate& c : it->second) {
+        if (c.pattern != kOpen) continue;
+        opened_[c.piece] = call_;
+        cuts.push_back(c.cut);
+    }
+    std::uint32_t last_middle = kNone;
+    for (const Candidate& c : it->second) {
+        if (c.pattern != kMiddle || opened_[c.piece - 1] == call_) continue;
+        if (last_middle != kNone && last_middle + 1 == c.piece) continue;
+        last_middle = c.piece;
+        cuts.push_back(c.cut);
+    }
+    for (const Candidate& c : it->second) {
+        if (c.pattern != kClose || opened_[c.piece - 1] == call_) continue;
+        cuts.push_back(c.cut);
+    }
+    std::sort(cuts.begin(), cuts.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    return cuts;
+}
+
+std::string RuleCutter::Without(std::string_view term) {
+    std::string out;
+    std::uint32_t from = 0;
+    for (const Span& cut : CutsFor(term)) {
+        out.append(rule_.substr(from, cut.begin - from));
+        from = cut.end;
+    }
+    out.append(rule_.substr(from));
+    return out;
+}
+
+std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
+    const std::vector<Span> cuts = rule.CutsFor(term);
+    const std::size_t at = data_.size();
+    auto check = [&](std::size_t record) {
+        if (at + record + kPadding >= kNoGroup) throw std::length_error("rule base: its groups take more than 4 GB");
+    };
+    if (rule.piece_count() <= kWrittenOutTerms) {
+        std::string restored;
+        std::string shielded;
+        // The restored text begins with its blank, before the rule's first
+        // byte; no cut begins at that byte.
+        std::uint32_t from = 0;
+        std::uint32_t restored_from = 0;
+        for (const Span& cut : cuts) {
+            restored.append(rule.restored(), restored_from, rule.RestoredAt(cut.begin) - restored_from);
+            shielded.append(rule.protected_text(), rule.ProtectedAt(from), rule.ProtectedAt(cut.begin) - rule.ProtectedAt(from));
+            from = cut.end;
+            restored_from = rule.RestoredAt(from);
+        }
+        restored.append(rule.restored(), restored_from);
+        shielded.append(rule.protected_text(), rule.ProtectedAt(from));
+        check(8 + restored.size() + shielded.size());
+        const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(restored.size()), static_cast<std::uint32_t>(shielded.size())};
+        data_.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
+        data_ += restored;
+        data_ += shielded;
+        return static_cast<std::uint32_t>(at);
+    }
+
+    if (rule.shared_rule_ == kNone) {
+        rule.shared_rule_ = static_cast<std::uint32_t>(shared_.size());
+        shared_.push_back({rule.restored(), rule.protected_text()});
+    }
+    const SharedHeader header{rule.shared_rule_, static_cast<std::uint32_t>(cuts.size())};
+    std::size_t restored_length = rule.restored().size();
+    std::size_t protected_length = rule.protected_text().size();
+    std::vector<SharedCut> mapped;
+    mapped.reserve(cuts.size());
+    for (const Span& cut : cuts) {
+        mapped.push_back({{rule.RestoredAt(cut.begin), rule.RestoredAt(cut.end)}, {rule.ProtectedAt(cut.begin), rule.ProtectedAt(cut.end)}});
+        restored_length -= mapped.back().restored.end - mapped.back().restored.begin;
+        protected_length -= mapped.back().protected_text.end - mapped.back().protected_text.begin;
+    }
+    if (restored_length >= GroupTexts::kShared || protected_length >= kNoGroup) {
+        throw std::length_error("rule base: a group of more than 2 GB");
+    }
+    check(8 + sizeof header + mapped.size() * sizeof(SharedCut));
+    const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(restored_length) | GroupTexts::kShared,
+                                      static_cast<std::uint32_t>(protected_length)};
+    data_.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
+    data_.append(reinterpret_cast<const char*>(&header), sizeof header);
+    data_.append(reinterpret_cast<const char*>(mapped.data()), mapped.size() * sizeof(SharedCut));
+    return static_cast<std::uint32_t>(at);
+}
+
+std::string GroupTable::RestoredText(std::uint32_t group) const {
+    std::string out;
+    ForEachRestoredPiece(Read(group), [&](std::string_view piece, std::size_t) { out += piece; });
+    return out;
+}
+
+std::string GroupTable::ProtectedText(std::uint32_t group) const {
+    std::string out;
+    ForEachProtectedPiece(Read(group), [&](std::string_view piece, std::size_t) { out += piece; });
+    return out;
+}
+
+}  // namespace quorvane::rewrite

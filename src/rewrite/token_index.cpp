@@ -1,0 +1,118 @@
+#include "rewrite/token_index.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace quorvane::rewrite {
+
+using token_hash::EntryOf;
+using token_hash::FastRange;
+using token_hash::FilterBit;
+using token_hash::MakeKey;
+using token_hash::TokenKey;
+
+namespace {
+
+// Filter bits per token: with one bit in thirty-two set, a look-up of a word
+// that is no token passes the filter about one time in thirty-two.
+constexpr std::size_t kFilterBitsPerToken = 32;
+// The smallest filter is one 64-bit word.
+constexpr unsigned kMinFilterBits = 6;
+// Tokens per bucket, about: each bucket's 16-bit seed must place all of its
+// tokens at once, which is quick for four and the seeds stay small.
+constexpr std::size_t kTokensPerBucket = 4;
+// After this many salts the table is made roomier (twice the tokens), so that
+// a hard set of tokens still finds its seeds soon.
+constexpr std::uint64_t kSaltsBeforeRoom = 4;
+
+}  // namespace
+
+namespace token_hash {
+
+[[gnu::noinline]] std::uint64_t HashMiddle(std::uint64_t h, const char* key, std::size_t length) {
+    for (std::size_t at = 8; at + 8 < length; at += 8) h = Mix(h ^ Load8(key + at));
+    return h;
+}
+
+}  // namespace token_hash
+
+TokenIndex::TokenIndex() { Build({}); }
+
+void TokenIndex::Build(const std::vector<Token>& tokens) {
+    const std::size_t n = tokens.size();
+    unsigned bits = kMinFilterBits;
+    while ((std::size_t{1} << bits) < kFilterBitsPerToken * n) ++bits;
+    filter_.assign((std::size_t{1} << bits) / 64, 0);
+    filter_shift_ = 64 - bits;
+    // The keys are read up to eight bytes past their ends.
+    std::vector<std::string> padded;
+    padded.reserve(n);
+    for (const Token& token : tokens) {
+        padded.push_back(token.text + std::string(8, '\0'));
+        const std::uint64_t bit = FilterBit(token.context, padded.back().data(), token.text.size(), filter_shift_);
+        filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+
+    // Two tokens whose hashes are equal cannot be told apart by any seed; a
+    // new salt makes new hashes. The table has an entry per token and one in
+    // eight more: a load of eight in nine leaves each bucket free entries to
+    // find with a small seed, while the table stays small enough for the cache.
+    for (salt_ = 0;; ++salt_) {
+        if (TryBuild(tokens, padded, n + n / 8 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0))) return;
+    }
+}
+
+// Tokens go into buckets by hash; from the fullest bucket down, each bucket
+// gets the first seed that puts its tokens into free entries.
+bool TokenIndex::TryBuild(const std::vector<Token>& tokens, const std::vector<std::string>& padded, std::size_t size) {
+    const std::size_t n = tokens.size();
+    std::vector<TokenKey> keys;
+    keys.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) keys.push_back(MakeKey(tokens[i].context, padded[i].data(), tokens[i].text.size(), salt_));
+    std::vector<std::vector<std::size_t>> buckets(n / kTokensPerBucket + 1);
+    for (std::size_t i = 0; i < n; ++i) buckets[FastRange(keys[i].hash, buckets.size())].push_back(i);
+    std::vector<std::size_t> order(buckets.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+
+    seeds_.assign(buckets.size(), 0);
+    entries_.assign(size, Entry{});
+    long_tokens_.clear();
+    std::vector<unsigned char> used(size, 0);
+    std::vector<std::size_t> at;
+    for (const std::size_t b : order) {
+        const std::vector<std::size_t>& members = buckets[b];
+        if (members.empty()) break;
+        bool placed = false;
+        for (std::uint32_t seed = 0; seed <= 0xFFFF && !placed; ++seed) {
+            at.clear();
+            for (const std::size_t i : members) {
+                const std::size_t e = EntryOf(keys[i].hash, static_cast<std::uint16_t>(seed), size);
+                if (used[e] != 0 || std::find(at.begin(), at.end(), e) != at.end()) break;
+                at.push_back(e);
+            }
+            if (at.size() != members.size()) continue;
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                const Token& token = tokens[members[k]];
+                used[at[k]] = 1;
+                Entry& entry = entries_[at[k]];
+                entry = token.entry;
+                entry.head = keys[members[k]].head;
+                entry.tail = keys[members[k]].tail;
+                entry.context = token.context;
+                entry.length = token_hash::CutLength(token.text.size());
+                if (token.text.size() > 16) long_tokens_[at[k]] = token.text;
+            }
+            seeds_[b] = static_cast<std::uint16_t>(seed);
+            placed = true;
+        }
+        if (!placed) return false;
+    }
+    return true;
+}
+
+TokenIndex::Reader TokenIndex::Read() const {
+    return {entries_.data(), entries_.size(), seeds_.data(), seeds_.size(), salt_, this, filter_.data(), filter_shift_};
+}
+
+}  // namespace quorvane::rewrite
