@@ -40,7 +40,7 @@ Outcome Command(std::vector<std::string> args, const std::string& input = "",
     std::istream in(in_buffer != nullptr ? in_buffer : text_in.rdbuf());
     std::ostringstream out, err;
     if (out_buffer != nullptr) out.std::ostream::rdbuf(out_buffer);
-    const int status = app::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    const int status = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -144,19 +144,19 @@ TEST(Cli, EachCommandHasItsOwnHelp) {
         const char* usage;
         const char* first_line;
     } cases[] = {
-        {{"build", "--help"}, app::kBuildUsage, "Usage: quorvane build [options]\n"},
-        {{"build", "-h"}, app::kBuildUsage, "Usage: quorvane build [options]\n"},
-        {{"demo", "--help"}, app::kDemoUsage, "Usage: quorvane demo [options]\n"},
-        {{"rewrite", "--help"}, app::kRewriteUsage, "Usage: quorvane rewrite [options] FILE\n"},
-        {{"spin", "--help"}, app::kSpinUsage, "Usage: quorvane spin [options] FILE\n"},
-        {{"--home", "/x", "spin", "-h"}, app::kSpinUsage, "Usage: quorvane spin [options] FILE\n"},
+        {{"build", "--help"}, cli::kBuildUsage, "Usage: quorvane build [options]\n"},
+        {{"build", "-h"}, cli::kBuildUsage, "Usage: quorvane build [options]\n"},
+        {{"demo", "--help"}, cli::kDemoUsage, "Usage: quorvane demo [options]\n"},
+        {{"rewrite", "--help"}, cli::kRewriteUsage, "Usage: quorvane rewrite [options] FILE\n"},
+        {{"spin", "--help"}, cli::kSpinUsage, "Usage: quorvane spin [options] FILE\n"},
+        {{"--home", "/x", "spin", "-h"}, cli::kSpinUsage, "Usage: quorvane spin [options] FILE\n"},
     };
     for (const auto& c : cases) {
         const Outcome run = Command(c.args);
         EXPECT_EQ(run.status, 0) << c.args[0];
         // Every usage ends with the program folder in use.
         const std::string folder = c.args[0] == "--home" ? c.args[1]
-                                                           : app::ProgramFolder("").string();
+                                                           : kit::ProgramFolder("").string();
         EXPECT_EQ(run.out, std::string(c.usage) + "\nProgram folder: " + folder + "\n") << c.args[0];
         EXPECT_EQ(run.out.rfind(c.first_line, 0), 0u) << c.args[0];
         EXPECT_EQ(run.err, "") << c.args[0];
@@ -508,7 +508,7 @@ TEST_F(HomeTest, JsonNamesThatAreNotUtf8Stay) {
               std::string::npos)
         << run.out;
     EXPECT_TRUE(fs::exists(Site() / "caf\xE9.html"));
-    EXPECT_EQ(app::JsonString("a\"b\\c\n\x01\xC3\xA9\xFF\xC3"), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\\\\xff\\\\xc3\"");
+    EXPECT_EQ(cli::JsonString("a\"b\\c\n\x01\xC3\xA9\xFF\xC3"), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\\\\xff\\\\xc3\"");
 }
 
 // Rewriting switched on without a usable rule file: the pages are built
@@ -560,7 +560,7 @@ std::string Help(std::vector<const char*> args) {
     args.insert(args.begin(), "quorvane");
     std::istringstream in;
     std::ostringstream out, err;
-    app::RunCommandLine(static_cast<int>(args.size()), args.data(), in, out, err);
+    cli::RunCommandLine(static_cast<int>(args.size()), args.data(), in, out, err);
     return out.str();
 }
 
@@ -574,7 +574,7 @@ TEST(ProgramFolder, HelpEndsWithTheFolderInUse) {
     const std::string saved_value = saved != nullptr ? saved : "";
     ::unsetenv("QUORVANE_HOME");
     // The test program sits in the build folder, beside the shipped data.
-    EXPECT_EQ(LastLine(Help({"--help"})), "Program folder: " + app::ExecutableFolder().string() + "\n");
+    EXPECT_EQ(LastLine(Help({"--help"})), "Program folder: " + kit::ExecutableFolder().string() + "\n");
     EXPECT_EQ(LastLine(Help({"--home", "/srv/q", "--help"})), "Program folder: /srv/q\n");
     ::setenv("QUORVANE_HOME", "/env/q", 1);
     EXPECT_EQ(LastLine(Help({"--help"})), "Program folder: /env/q\n");

@@ -381,7 +381,7 @@ TEST_F(HardeningTest, LinksThatLeadOutOfTheOutputFolderAreRefused) {
                 : "'" + link.string() + "' is a symbolic link that leads outside '" + real_output.string() +
                       "' (to '" + c.target + "'); the build writes only inside it";
         EXPECT_EQ(run.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":" +
-                               app::JsonString("Cannot build the site: " + problem) +
+                               cli::JsonString("Cannot build the site: " + problem) +
                                ",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],\"seconds\":0.000000}\n")
             << c.name;
         EXPECT_EQ(Snapshot(outside.path()), outside_before) << c.name;

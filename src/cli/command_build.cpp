@@ -10,12 +10,13 @@
 #include "cli/commands.h"
 #include "kit/file_kit.h"
 #include "kit/unicode.h"
+#include "rewrite/engine.h"
 #include "rewrite/rule_loading.h"
 #include "site/closing_message.h"
 #include "site/demo.h"
 #include "site/folder_listing.h"
 
-namespace quorvane::app {
+namespace quorvane::cli {
 namespace {
 
 // The command line answers the build's question with Yes and shows no progress.
@@ -60,7 +61,12 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
             return RefuseBuild("cannot read the rule file '" + rules.string() + "': it " + problem,
                                options.json, out, err);
         }
-        rewriter = LoadBodyRewriter(rules, &request.rules_failure);
+        std::string reason;
+        auto engine = std::make_shared<const rewrite::RewriteEngine>(rewrite::LoadRules(rules, &reason));
+        if (!reason.empty()) request.rules_failure = {site::kLoadRulesStep, rules.string(), reason};
+        rewriter = site::MakeBodyRewriter([engine](const std::string& body, kit::Random& random) {
+            return engine->RewriteAndSpin(body, random);
+        });
     }
     CommandLineObserver observer;
     site::BuildReport report;
@@ -276,4 +282,4 @@ std::string ReportJson(const site::BuildReport& report) {
     return json;
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli

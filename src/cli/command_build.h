@@ -13,7 +13,7 @@ namespace CLI {
 class App;
 }
 
-namespace quorvane::app {
+namespace quorvane::cli {
 
 struct BuildOptions {
     std::string articles;
@@ -54,4 +54,4 @@ std::string JsonString(std::string_view text);
 std::string ResolveBackground(const std::filesystem::path& program_folder,
                               const std::string& value);
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli

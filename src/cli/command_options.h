@@ -8,7 +8,7 @@
 
 #include "kit/tool_kit.h"
 
-namespace quorvane::app {
+namespace quorvane::cli {
 
 // Options that every command takes.
 struct CommonOptions {
@@ -22,4 +22,4 @@ struct CommonOptions {
     }
 };
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace quorvane::app {
+namespace quorvane::cli {
 
 InputFromDescriptor::InputFromDescriptor(int fd)
     : fd_(fd), closed_(::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {}
@@ -66,4 +66,4 @@ std::string FlushOutput(std::ostream& out) {
     return error != 0 ? std::generic_category().message(error) : "the output stream failed";
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli

@@ -8,7 +8,7 @@
 #include <streambuf>
 #include <string>
 
-namespace quorvane::app {
+namespace quorvane::cli {
 
 // A read buffer over a file descriptor. A read that fails throws
 // std::system_error with the reason; an istream over it with badbit in its
@@ -54,4 +54,4 @@ private:
 // Flushes `out` and says why the output could not be written, "" when it was.
 std::string FlushOutput(std::ostream& out);
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli

@@ -14,7 +14,7 @@
 #include "kit/spintax_check.h"
 #include "rewrite/engine.h"
 
-namespace quorvane::app {
+namespace quorvane::cli {
 
 const char* const kSpinUsage =
     "Usage: quorvane spin [options] FILE\n"
@@ -135,9 +135,9 @@ int RunSpin(const CommonOptions& common, const SpinOptions& options, std::istrea
     return kExitDone;
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli
 
-namespace quorvane::app {
+namespace quorvane::cli {
 
 int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::istream& in,
                std::ostream& out, std::ostream& err) {
@@ -170,4 +170,4 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     return kExitDone;
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli

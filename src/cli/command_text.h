@@ -10,7 +10,7 @@ namespace CLI {
 class App;
 }
 
-namespace quorvane::app {
+namespace quorvane::cli {
 
 struct SpinOptions {
     std::string file;
@@ -43,4 +43,4 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
 bool ReadInputText(const std::string& file, std::istream& in, std::string* text,
                    std::string* error);
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli

@@ -19,7 +19,7 @@
 #include "kit/version.h"
 #include "site/staging.h"
 
-namespace quorvane::app {
+namespace quorvane::cli {
 namespace {
 
 constexpr const char* kUsage =
@@ -94,8 +94,8 @@ std::string CheckCommonOptions(const CLI::App& app, const std::string& seed, Com
 // Chooses the program folder for --home and sets it up when it is the user's
 // own folder of an installed program; notices go to `err` after `program`.
 void SetUpFolder(const char* program, CommonOptions* common, std::ostream& err) {
-    const ProgramFolderPlace place = LocateProgramFolder(common->home, CurrentFolderEnvironment());
-    const ProgramFolderSetup setup = SetUpProgramFolder(place);
+    const kit::ProgramFolderPlace place = kit::LocateProgramFolder(common->home, kit::CurrentFolderEnvironment());
+    const kit::ProgramFolderSetup setup = kit::SetUpProgramFolder(place);
     for (const std::string& notice : setup.notices) err << program << ": " << notice << "\n";
     if (!setup.error.empty()) err << program << ": " << setup.error << "\n";
     common->program_folder = place.folder;
@@ -105,7 +105,7 @@ void SetUpFolder(const char* program, CommonOptions* common, std::ostream& err) 
 // environment choose (the folder is not set up for it).
 void PrintUsage(const char* usage, const std::string& home, std::ostream& out) {
     out << usage << "\nProgram folder: "
-        << LocateProgramFolder(home, CurrentFolderEnvironment()).folder.string() << "\n";
+        << kit::LocateProgramFolder(home, kit::CurrentFolderEnvironment()).folder.string() << "\n";
 }
 
 constexpr const char* kWindowUsageLine = "Usage: quorvane-gui [--home DIR] [--seed N]\n";
@@ -214,4 +214,4 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     return status;
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli

@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-namespace quorvane::app {
+namespace quorvane::cli {
 
 // Exit statuses of the commands.
 inline constexpr int kExitDone = 0;
@@ -25,4 +25,4 @@ struct CommonOptions;
 int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options,
                        std::ostream& out, std::ostream& err);
 
-}  // namespace quorvane::app
+}  // namespace quorvane::cli

@@ -30,7 +30,7 @@ bool WindowCanOpen() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("Q
 int main(int argc, char** argv) {
     // A reader that went away is a write error with its reason, not a silent end.
     ::signal(SIGPIPE, SIG_IGN);
-    quorvane::app::InputFromDescriptor input_buffer(STDIN_FILENO);
+    quorvane::cli::InputFromDescriptor input_buffer(STDIN_FILENO);
     if (::fcntl(STDIN_FILENO, F_GETFD) < 0) {
         // Standard input is closed: hold its number, so that no file the
         // program opens takes it; reading it still fails as closed.
@@ -41,16 +41,16 @@ int main(int argc, char** argv) {
         }
     }
     std::istream in(&input_buffer);
-    quorvane::app::OutputToDescriptor output_buffer(STDOUT_FILENO);
+    quorvane::cli::OutputToDescriptor output_buffer(STDOUT_FILENO);
     std::ostream out(&output_buffer);
 
     int status = 0;
     try {
-        status = quorvane::app::RunCommandLine(argc, argv, in, out, std::cerr);
+        status = quorvane::cli::RunCommandLine(argc, argv, in, out, std::cerr);
     } catch (const std::bad_alloc&) {
         out.flush();
         std::cerr << "quorvane: there is not enough memory to go on\n";
-        return quorvane::app::kExitFailedSteps;
+        return quorvane::cli::kExitFailedSteps;
     }
     if (status >= 0) return status;
 
@@ -58,13 +58,13 @@ int main(int argc, char** argv) {
         std::cerr << "quorvane: no command given, and there is no display to open the main window on "
                      "(DISPLAY and WAYLAND_DISPLAY are not set).\n"
                      "Run 'quorvane --help' for the commands.\n";
-        return quorvane::app::kExitRefused;
+        return quorvane::cli::kExitRefused;
     }
     ::signal(SIGPIPE, SIG_DFL);
-    const std::string gui = (quorvane::app::ExecutableFolder() / "quorvane-gui").string();
+    const std::string gui = (quorvane::kit::ExecutableFolder() / "quorvane-gui").string();
     argv[0] = const_cast<char*>(gui.c_str());
     ::execv(gui.c_str(), argv);
     std::cerr << "quorvane: cannot start the window program '" << gui
               << "': " << std::strerror(errno) << "\n";
-    return quorvane::app::kExitRefused;
+    return quorvane::cli::kExitRefused;
 }

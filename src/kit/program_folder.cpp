@@ -18,7 +18,7 @@
 #include <system_error>
 #include <utility>
 
-namespace quorvane::app {
+namespace quorvane::kit {
 namespace fs = std::filesystem;
 namespace {
 
@@ -348,4 +348,4 @@ fs::path ExecutableFolder() {
     return exe.parent_path();
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::kit

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvane::app {
+namespace quorvane::kit {
 
 // What the choice of the program folder depends on, so that tests can give it.
 struct FolderEnvironment {
@@ -71,4 +71,4 @@ std::filesystem::path ProgramFolder(const std::string& home);
 // The folder of the running executable.
 std::filesystem::path ExecutableFolder();
 
-}  // namespace quorvane::app
+}  // namespace quorvane::kit

@@ -8,7 +8,7 @@
 
 #include "support/temp_dir.h"
 
-namespace quorvane::app {
+namespace quorvane::kit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,4 +178,4 @@ TEST(ProgramFolder, AFolderUsedAsItIsIsNotTouched) {
 }
 
 }  // namespace
-}  // namespace quorvane::app
+}  // namespace quorvane::kit

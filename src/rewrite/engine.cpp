@@ -257,8 +257,8 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     return result;
 }
 
-std::string RuleBodyRewriter::RewriteAndSpin(const std::string& body, kit::Random& random) {
-    const RewriteResult rewritten = engine_->Reescribir(body, random);
+std::string RewriteEngine::RewriteAndSpin(const std::string& body, kit::Random& random) const {
+    const RewriteResult rewritten = Reescribir(body, random);
     return kit::Spin(rewritten.spintax, random);
 }
 

@@ -20,7 +20,6 @@
 #include "rewrite/group_table.h"
 #include "rewrite/rule_base.h"
 #include "rewrite/token_index.h"
-#include "site/site_pages.h"
 
 namespace quorvane::rewrite {
 
@@ -46,6 +45,10 @@ public:
     // then rewrites it.
     RewriteResult Reescribir(std::string_view text, kit::Random& random) const;
 
+    // An article body as a build writes it: rewritten into spintax, then
+    // spun into one variant with the same generator.
+    std::string RewriteAndSpin(const std::string& body, kit::Random& random) const;
+
     // The rewrite of a text that is already spun.
     RewriteResult RewriteSpun(std::string_view text) const;
 
@@ -58,16 +61,6 @@ private:
     // terms of more than one token.
     TokenIndex first_tokens_;
     TokenIndex next_tokens_;
-};
-
-// Rewrites and spins article bodies for the site build with one engine.
-class RuleBodyRewriter : public site::BodyRewriter {
-public:
-    explicit RuleBodyRewriter(std::shared_ptr<const RewriteEngine> engine) : engine_(std::move(engine)) {}
-    std::string RewriteAndSpin(const std::string& body, kit::Random& random) override;
-
-private:
-    std::shared_ptr<const RewriteEngine> engine_;
 };
 
 }  // namespace quorvane::rewrite

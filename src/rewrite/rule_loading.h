@@ -1,22 +1,19 @@
 #pragma once
+// The rule base of a build or a command, read from the rule file.
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "rewrite/rule_base.h"
-#include "site/build.h"
-#include "site/site_pages.h"
 
-namespace quorvane::app {
+namespace quorvane::rewrite {
 
-// Loads the rule file at `path`. A file that cannot be read or holds no rule
-// gives an empty base and the failed step in `failure` (otherwise a failure
-// with an empty step).
-rewrite::RuleBase LoadRules(const std::filesystem::path& path, site::BuildFailure* failure);
+// Why a rule file that was read holds nothing to rewrite with.
+inline constexpr const char* kNoRulesReason = "it holds no rule";
 
-// The body rewriter of a build, over the rules at `path`.
-std::unique_ptr<site::BodyRewriter> LoadBodyRewriter(const std::filesystem::path& path,
-                                                     site::BuildFailure* failure);
+// Loads the rule file at `path`. When it cannot be used (it cannot be read,
+// or it holds no rule) the base is empty and `reason` says why; otherwise
+// `reason` is "".
+RuleBase LoadRules(const std::filesystem::path& path, std::string* reason);
 
-}  // namespace quorvane::app
+}  // namespace quorvane::rewrite

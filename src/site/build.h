@@ -111,7 +111,6 @@ inline constexpr const char* kNotFinishedTitle = "Error";
 // The failed step of a rule file that cannot be used for rewriting, and its
 // reason when the file was read but holds no rule.
 inline constexpr const char* kLoadRulesStep = "load rules";
-inline constexpr const char* kNoRulesReason = "it holds no rule";
 
 // The site folder of a variation.
 std::filesystem::path SiteFolder(const std::filesystem::path& program_folder,

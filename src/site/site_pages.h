@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,23 @@ public:
     virtual ~BodyRewriter() = default;
     virtual std::string RewriteAndSpin(const std::string& body, kit::Random& random) = 0;
 };
+
+// A BodyRewriter that hands each body to `rewrite(body, random)`; the front
+// ends give it the rewriting engine, which the site build does not know.
+template <class Rewrite>
+std::unique_ptr<BodyRewriter> MakeBodyRewriter(Rewrite rewrite) {
+    class Rewriter : public BodyRewriter {
+    public:
+        explicit Rewriter(Rewrite r) : rewrite_(std::move(r)) {}
+        std::string RewriteAndSpin(const std::string& body, kit::Random& random) override {
+            return rewrite_(body, random);
+        }
+
+    private:
+        Rewrite rewrite_;
+    };
+    return std::make_unique<Rewriter>(std::move(rewrite));
+}
 
 // The values of the 26 rows of the tag table, in table order.
 inline constexpr std::array<const char*, 26> kTags = {

@@ -14,12 +14,12 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     QApplication::setApplicationName("Quorvane");
-    quorvane::app::CommonOptions options;
-    const int status = quorvane::app::ParseWindowOptions(argc, argv, &options, std::cout, std::cerr);
+    quorvane::cli::CommonOptions options;
+    const int status = quorvane::cli::ParseWindowOptions(argc, argv, &options, std::cout, std::cerr);
     if (status >= 0) return status;
     // Without --seed the windows' generator keeps its fallback (QUORVANE_SEED, else random).
     if (options.seed) quorvane::ui::SeedWindowRandom(*options.seed);
-    quorvane::app::MainWindow window(options.program_folder);
+    quorvane::ui::MainWindow window(options.program_folder);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     }

@@ -39,7 +39,7 @@
 #include "ui/step_tab.h"
 #include "ui/widgets.h"
 
-namespace quorvane::app {
+namespace quorvane::ui {
 
 // Carries the build's progress and its one question to the window's thread.
 class MainWindow::Observer : public site::BuildObserver {
@@ -322,7 +322,11 @@ void MainWindow::vbtnLoad_Click() {
         [request, random = ui::DrawRandom(), engine = rules_.engine(), observer = observer_.get()]() mutable {
             // The window's engine, indexed once when the rules were loaded.
             std::unique_ptr<site::BodyRewriter> rewriter;
-            if (request.settings.chkRewriteArticles) rewriter = std::make_unique<rewrite::RuleBodyRewriter>(engine);
+            if (request.settings.chkRewriteArticles) {
+                rewriter = site::MakeBodyRewriter([engine](const std::string& body, kit::Random& random) {
+                    return engine->RewriteAndSpin(body, random);
+                });
+            }
             return site::BuildSite(request, random, rewriter.get(), *observer);
         }));
 }
@@ -414,7 +418,7 @@ void MainWindow::Command4_Click() {
     const std::array<site::Slot, 5> chosen = step1_->Slots();
     for (int i = 0; i < 5; ++i) paths[i] = QString::fromStdString(chosen[i].path);
     // A window of its own: it stays open when the main window closes.
-    quick_rewriter_ = new rewrite::QuickRewriterWindow(program_folder_, paths);
+    quick_rewriter_ = new ui::QuickRewriterWindow(program_folder_, paths);
     quick_rewriter_->show();
 }
 
@@ -468,4 +472,4 @@ void MainWindow::cmdDummy_Click() {
     ui::CurrentMessages().Information(this, site::kDemoDoneTitle, site::kDemoDoneText);
 }
 
-}  // namespace quorvane::app
+}  // namespace quorvane::ui

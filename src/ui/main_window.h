@@ -32,7 +32,7 @@ class SpintaxArea;
 class StepTab;
 }  // namespace quorvane::ui
 
-namespace quorvane::app {
+namespace quorvane::ui {
 
 // Asked when the window is closed while a build runs.
 inline constexpr const char* kBuildRunningTitle = "Build Running";
@@ -132,4 +132,4 @@ private:
     ui::SpintaxArea* spintax_panel_;
 };
 
-}  // namespace quorvane::app
+}  // namespace quorvane::ui

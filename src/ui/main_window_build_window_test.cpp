@@ -20,7 +20,7 @@
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
 
-namespace quorvane::app {
+namespace quorvane::ui {
 namespace {
 
 // The preview as it shows `file`: scaled into the preview box.
@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, LoadingNoticesFollowTheTicks) {
         fs::remove(home_ / "rwdb.txt");
         if (c.rules != nullptr) dir_.Write("home/rwdb.txt", c.rules);
         MainWindow window(home_);
-        rewrite::QuickRewriterWindow rewriter(home_, {});
+        ui::QuickRewriterWindow rewriter(home_, {});
         struct Host {
             const char* caption;
             QLabel* label;
@@ -291,10 +291,10 @@ TEST(WindowOptions, AreParsedByTheCommandLineOptionCode) {
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"quorvane-gui"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        CommonOptions options;
+        cli::CommonOptions options;
         std::ostringstream out;
         std::ostringstream err;
-        const int status = ParseWindowOptions(static_cast<int>(argv.size()), argv.data(), &options, out, err);
+        const int status = cli::ParseWindowOptions(static_cast<int>(argv.size()), argv.data(), &options, out, err);
         const std::string where = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(status, c.status) << where;
         EXPECT_EQ(options.seed, c.seed) << where;
@@ -307,4 +307,4 @@ TEST(WindowOptions, AreParsedByTheCommandLineOptionCode) {
 }
 
 }  // namespace
-}  // namespace quorvane::app
+}  // namespace quorvane::ui

@@ -27,7 +27,7 @@
 #include "ui/shell.h"
 #include "ui/step_tab.h"
 
-namespace quorvane::app {
+namespace quorvane::ui {
 namespace {
 
 TEST_F(MainWindowTest, StartUpState) {
@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, QuickRewriterRewritesCopiesAndSaves) {
     const fs::path article = dir_.Write("a.txt", "It is a big dog, a large one.");
     window_->articlePanel()->FillSlot(0, QString::fromStdString(article.string()), "a.txt");
     Click("Command4");
-    auto* rewriter = qobject_cast<rewrite::QuickRewriterWindow*>(window_->quickRewriter());
+    auto* rewriter = qobject_cast<ui::QuickRewriterWindow*>(window_->quickRewriter());
     ASSERT_NE(rewriter, nullptr);
     auto find = [&](const char* name) { return rewriter->findChild<QWidget*>(name); };
     auto text = [&](const char* name) { return static_cast<QPlainTextEdit*>(find(name))->toPlainText(); };
@@ -472,7 +472,7 @@ TEST_F(MainWindowTest, SpintaxPanelSavesWhereAskedAndIgnoresErrors) {
 }
 
 }  // namespace
-}  // namespace quorvane::app
+}  // namespace quorvane::ui
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -20,7 +20,7 @@
 #include "ui/spintax_area.h"
 #include "ui/widgets.h"
 
-namespace quorvane::rewrite {
+namespace quorvane::ui {
 
 QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
                                          const std::array<QString, 5>& slot_paths, QWidget* parent)
@@ -217,4 +217,4 @@ void QuickRewriterWindow::Timer1_Timer() {
 
 void QuickRewriterWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
 
-}  // namespace quorvane::rewrite
+}  // namespace quorvane::ui

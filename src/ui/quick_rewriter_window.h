@@ -21,7 +21,7 @@ namespace quorvane::ui {
 class SpintaxArea;
 }
 
-namespace quorvane::rewrite {
+namespace quorvane::ui {
 
 class QuickRewriterWindow : public QWidget {
     Q_OBJECT
@@ -41,7 +41,7 @@ public:
     void Timer1_Timer();
     void tmrPleaseWait_Timer();
 
-    const RuleBase& lstReglas() const { return rules_.lstReglas(); }
+    const rewrite::RuleBase& lstReglas() const { return rules_.lstReglas(); }
 
 private:
     std::filesystem::path program_folder_;
@@ -59,4 +59,4 @@ private:
     ui::WindowRules rules_;
 };
 
-}  // namespace quorvane::rewrite
+}  // namespace quorvane::ui

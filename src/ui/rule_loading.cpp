@@ -1,5 +1,7 @@
 #include "ui/rule_loading.h"
 
+#include "rewrite/rule_loading.h"
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
@@ -36,7 +38,7 @@ void WindowRules::Tick(const std::filesystem::path& rule_file, QLabel* please_wa
         if (!rules_.Load(rule_file, &error)) {
             failure_ = {site::kLoadRulesStep, rule_file.string(), error};
         } else if (rules_.lstReglas().empty()) {
-            failure_ = {site::kLoadRulesStep, rule_file.string(), site::kNoRulesReason};
+            failure_ = {site::kLoadRulesStep, rule_file.string(), rewrite::kNoRulesReason};
         }
         engine_ = std::make_shared<const rewrite::RewriteEngine>(rules_);
         tag_ = "1";

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     QuietMessages messages;
     quorvane::ui::SetMessages(&messages);
-    quorvane::app::MainWindow window(quorvane::app::ExecutableFolder());
+    quorvane::ui::MainWindow window(quorvane::kit::ExecutableFolder());
     window.resize(1240, 820);
     window.show();
     QApplication::processEvents();
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     shoot_dialog("optin.png");
     window.cmdOptin_Click();
     window.Command4_Click();
-    if (auto* rewriter = qobject_cast<quorvane::rewrite::QuickRewriterWindow*>(window.quickRewriter())) {
+    if (auto* rewriter = qobject_cast<quorvane::ui::QuickRewriterWindow*>(window.quickRewriter())) {
         rewriter->Timer1_Timer();
         rewriter->optArticles_Click(0);
         rewriter->vbtnConvert_Click();
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         if (article != nullptr && spintax != nullptr) {
             quorvane::rewrite::RuleBase rules;
             std::string error;
-            rules.Load(quorvane::app::ExecutableFolder() / "rwdb.txt", &error);
+            rules.Load(quorvane::kit::ExecutableFolder() / "rwdb.txt", &error);
             quorvane::kit::Random random(1);
             spintax->setPlainText(QString::fromStdString(
                 quorvane::rewrite::RewriteEngine(rules).Reescribir(article->toPlainText().toStdString(), random).spintax));

@@ -11,7 +11,7 @@
 #include "support/temp_dir.h"
 #include "ui/messages.h"
 
-namespace quorvane::app {
+namespace quorvane::ui {
 namespace {
 
 namespace fs = std::filesystem;
@@ -83,4 +83,4 @@ TEST_F(SiteLockWindowTest, StartingPutsBackTheOldSiteOfAnInterruptedSwitch) {
 }
 
 }  // namespace
-}  // namespace quorvane::app
+}  // namespace quorvane::ui

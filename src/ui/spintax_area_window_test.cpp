@@ -44,7 +44,7 @@ protected:
         return lines;
     }
 
-    rewrite::QuickRewriterWindow window_;
+    ui::QuickRewriterWindow window_;
     QPlainTextEdit* box_;
     QLabel* status_;
     SpintaxHighlighter* highlighter_;

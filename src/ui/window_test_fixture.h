@@ -27,7 +27,7 @@
 // Failing checks print texts as text.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-namespace quorvane::app {
+namespace quorvane::ui {
 
 namespace fs = std::filesystem;
 
@@ -121,4 +121,4 @@ protected:
     std::unique_ptr<MainWindow> window_;
 };
 
-}  // namespace quorvane::app
+}  // namespace quorvane::ui
