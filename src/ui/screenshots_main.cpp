@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <filesystem>
 #include <functional>
 
 #include "kit/program_folder.h"
@@ -34,6 +36,20 @@ public:
     std::function<void(QDialog*)> shoot;
 };
 
+// A program folder holding only the shipped data beside the program, so
+// that the windows show what a user's folder shows (not the build's files).
+std::filesystem::path FreshProgramFolder(const QTemporaryDir& dir) {
+    namespace fs = std::filesystem;
+    const fs::path from = quorvane::kit::ExecutableFolder();
+    const fs::path home = dir.path().toStdString();
+    for (const char* name : {"template1", "template1_novideo", "template2", "template2_novideo",
+                             "appimages", "apparticles", "docs", "rwdb.txt", "rwdb-LICENSE.txt"}) {
+        std::error_code ec;
+        fs::copy(from / name, home / name, fs::copy_options::recursive, ec);
+    }
+    return home;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +59,13 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     QuietMessages messages;
     quorvane::ui::SetMessages(&messages);
-    quorvane::ui::MainWindow window(quorvane::kit::ExecutableFolder());
+    // In a folder of its own, so that the folder tree shows nothing else.
+    QDir().mkpath(QDir::tempPath() + "/quorvane-screenshots");
+    const QTemporaryDir home_dir(QDir::tempPath() + "/quorvane-screenshots/home-XXXXXX");
+    const std::filesystem::path home = FreshProgramFolder(home_dir);
+    // The Quick Rewriter's file list starts in the current folder.
+    QDir::setCurrent(QString::fromStdString((home / "apparticles").string()));
+    quorvane::ui::MainWindow window(home);
     window.resize(1240, 820);
     window.show();
     QApplication::processEvents();
@@ -97,7 +119,7 @@ int main(int argc, char** argv) {
         if (article != nullptr && spintax != nullptr) {
             quorvane::rewrite::RuleBase rules;
             std::string error;
-            rules.Load(quorvane::kit::ExecutableFolder() / "rwdb.txt", &error);
+            rules.Load(home / "rwdb.txt", &error);
             quorvane::kit::Random random(1);
             spintax->setPlainText(QString::fromStdString(
                 quorvane::rewrite::RewriteEngine(rules).Reescribir(article->toPlainText().toStdString(), random).spintax));
