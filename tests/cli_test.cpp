@@ -548,6 +548,16 @@ TEST_F(HomeTest, JsonNamesThatAreNotUtf8Stay) {
     EXPECT_EQ(cli::JsonString("a\"b\\c\n\x01\xC3\xA9\xFF\xC3"), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\\\\xff\\\\xc3\"");
 }
 
+// Every page of `site` by its file name.
+std::map<std::string, std::string> HtmlPages(const fs::path& site) {
+    std::map<std::string, std::string> pages;
+    for (const auto& e : fs::directory_iterator(site)) {
+        if (e.path().extension() != ".html") continue;
+        pages[e.path().filename().string()] = ReadAll(e.path());
+    }
+    return pages;
+}
+
 // Rewriting switched on without a usable rule file: the pages are built
 // unchanged, and the failed rule load is listed and makes the build fail.
 TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
@@ -562,10 +572,7 @@ TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
     };
     // The same seed without rewriting: the pages every case must write.
     ASSERT_EQ(Command({"demo", "--home", home_.string(), "--seed", "3"}).status, 0);
-    std::map<std::string, std::string> plain;
-    for (const auto& e : fs::directory_iterator(Site())) {
-        if (e.path().extension() == ".html") plain[e.path().filename().string()] = ReadAll(e.path());
-    }
+    const std::map<std::string, std::string> plain = HtmlPages(Site());
     ASSERT_EQ(plain.size(), 12u);
     for (const auto& c : cases) {
         fs::remove_all(home_ / "output");
@@ -582,11 +589,7 @@ TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
         const std::string original = ReadAll(home_ / "apparticles" / "exercise and mood.txt");
         EXPECT_NE(ReadAll(Site() / "exercise-and-mood.html").find(original.substr(18, 60)), std::string::npos)
             << c.name;
-        std::map<std::string, std::string> built;
-        for (const auto& e : fs::directory_iterator(Site())) {
-            if (e.path().extension() == ".html") built[e.path().filename().string()] = ReadAll(e.path());
-        }
-        EXPECT_EQ(built, plain) << c.name;
+        EXPECT_EQ(HtmlPages(Site()), plain) << c.name;
     }
 }
 

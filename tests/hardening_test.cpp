@@ -459,7 +459,8 @@ TEST_F(HardeningTest, RewriteCommandOnBadRuleFilesAndLongText) {
     const std::string want = std::string(10u << 20, 'a') + " {v7} .1 Replacements on 3 words.\n";
     EXPECT_EQ(run.out.size(), want.size());
     EXPECT_TRUE(run.out == want)  // not printed whole: ten megabytes
-        << "the output ends with: " << run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 60));
+        << "the output ends with: "
+        << run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 60));
 }
 
 }  // namespace

@@ -253,7 +253,8 @@ TEST_F(MainWindowTest, BuildAndQuickRewriterSpinAtOnce) {
     random.RandomNumber(0xFFFFFFFFu);
     std::string last;
     for (int spin = 0; spin < spins; ++spin) last = kit::Spin("{a|b|c} {d|e|f} {g|h}", random);
-    const QString preview = static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtPreview"))->toPlainText();
+    const QString preview =
+        static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtPreview"))->toPlainText();
     EXPECT_EQ(preview.size(), 5);
     EXPECT_EQ(preview.toStdString(), last);
     EXPECT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
@@ -279,7 +280,7 @@ TEST_F(MainWindowTest, SeededWindowsBuildTheSameSite) {
         sites.push_back(pages);
     }
     EXPECT_EQ(sites[0], sites[1]);
-    EXPECT_NE(sites[0].find("index.html"), std::string::npos);
+    EXPECT_EQ(sites[0].rfind("index.html\n", 0), 0u);  // the index page is written first
 }
 
 // The seed a build started from the window is given: the window's generator,
@@ -306,18 +307,23 @@ TEST_F(MainWindowTest, SeededRewrittenBuildWritesWhatTheCoreWritesWithThatSeed) 
 
     const fs::path core_home = dir_.path() / "core home";
     fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", core_home, fs::copy_options::recursive);
+    const fs::path window_site = home_ / "output" / "template1";
+    const fs::path core_site = core_home / "output" / "template1";
     const std::string seed = std::to_string(BuildSeed(42));
-    std::vector<const char*> argv = {"quorvane", "demo", "--home", core_home.c_str(), "--seed", seed.c_str(),
-                                     "--set", "rewrite_articles=true"};
+    std::vector<const char*> argv = {"quorvane", "demo", "--home", core_home.c_str(),
+                                     "--seed", seed.c_str(), "--set", "rewrite_articles=true"};
     std::istringstream in;
     std::ostringstream out, err;
-    ASSERT_EQ(cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err), 0) << err.str();
+    const auto demo = [&] {
+        return cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    };
+    ASSERT_EQ(demo(), 0) << err.str();
 
     std::vector<std::string> window_files, core_files;
-    for (const auto& e : fs::directory_iterator(home_ / "output" / "template1")) {
+    for (const auto& e : fs::directory_iterator(window_site)) {
         if (e.path().extension() == ".html") window_files.push_back(e.path().filename().string());
     }
-    for (const auto& e : fs::directory_iterator(core_home / "output" / "template1")) {
+    for (const auto& e : fs::directory_iterator(core_site)) {
         if (e.path().extension() == ".html") core_files.push_back(e.path().filename().string());
     }
     std::sort(window_files.begin(), window_files.end());
@@ -325,16 +331,16 @@ TEST_F(MainWindowTest, SeededRewrittenBuildWritesWhatTheCoreWritesWithThatSeed) 
     EXPECT_EQ(window_files, core_files);
     EXPECT_EQ(window_files.size(), 12u);
     for (const std::string& file : core_files) {
-        EXPECT_EQ(quorvane::testing::ReadAll(home_ / "output" / "template1" / file),
-                  quorvane::testing::ReadAll(core_home / "output" / "template1" / file))
+        EXPECT_EQ(quorvane::testing::ReadAll(window_site / file),
+                  quorvane::testing::ReadAll(core_site / file))
             << file;
     }
     // The rewriting did happen: the plain build of the same seed differs.
     fs::remove_all(core_home / "output");
     argv.resize(6);
-    ASSERT_EQ(cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err), 0) << err.str();
-    EXPECT_NE(quorvane::testing::ReadAll(home_ / "output" / "template1" / "exercise-and-mood.html"),
-              quorvane::testing::ReadAll(core_home / "output" / "template1" / "exercise-and-mood.html"));
+    ASSERT_EQ(demo(), 0) << err.str();
+    EXPECT_NE(quorvane::testing::ReadAll(window_site / "exercise-and-mood.html"),
+              quorvane::testing::ReadAll(core_site / "exercise-and-mood.html"));
 }
 
 TEST(WindowOptions, AreParsedByTheCommandLineOptionCode) {

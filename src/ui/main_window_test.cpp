@@ -309,7 +309,8 @@ protected:
 TEST_F(QuickRewriterTest, LoadsItsRulesWithNothingToRewriteYet) {
     ASSERT_NE(rewriter_, nullptr);
     rewriter_->Timer1_Timer();
-    EXPECT_EQ(rewriter_->findChild<QLabel*>("lblPleaseWait")->text(), "Please Wait (Loading Synonyms)...");
+    EXPECT_EQ(rewriter_->findChild<QLabel*>("lblPleaseWait")->text(),
+              "Please Wait (Loading Synonyms)...");
     EXPECT_FALSE(Part("vbtnConvert")->isEnabled());
 }
 
@@ -395,8 +396,9 @@ TEST_F(QuickRewriterTest, ASaveThatFailsIsReportedAndChangesNothing) {
     fs::create_directory(article_);  // the article became a folder: the save must fail
     messages_.shown.clear();
     Press("vbtnSave");
-    EXPECT_EQ(messages_.shown.back(), "Error: Cannot save '" + QString::fromStdString(article_.string()) +
-                                          "': is a folder, not a file");
+    EXPECT_EQ(messages_.shown.back(),
+              "Error: Cannot save '" + QString::fromStdString(article_.string()) +
+                  "': is a folder, not a file");
     EXPECT_TRUE(fs::is_directory(article_));
 }
 
