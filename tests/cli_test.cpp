@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -42,6 +43,33 @@ Outcome Command(std::vector<std::string> args, const std::string& input = "",
     if (out_buffer != nullptr) out.std::ostream::rdbuf(out_buffer);
     const int status = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
     return {status, out.str(), err.str()};
+}
+
+// A JSON report with the value of "seconds" (the time the build took) replaced
+// by the token SECONDS, so that the rest can be compared whole.
+std::string WithoutSeconds(const std::string& json) {
+    static const std::regex seconds(R"re("seconds":[0-9]+\.[0-9]+)re");
+    return std::regex_replace(json, seconds, "\"seconds\":SECONDS");
+}
+
+TEST(Cli, WithoutSecondsReplacesOnlyTheSecondsValue) {
+    EXPECT_EQ(WithoutSeconds("{\"site\":\"1.5\",\"seconds\":12.034567}\n"),
+              "{\"site\":\"1.5\",\"seconds\":SECONDS}\n");
+    EXPECT_EQ(WithoutSeconds("{\"seconds\":0.000000}"), "{\"seconds\":SECONDS}");
+}
+
+// The whole JSON report of a build that is done, without its "seconds": the
+// site folder, then each page written (file, article) in writing order.
+std::string DoneReport(const fs::path& site,
+                       const std::vector<std::pair<std::string, std::string>>& pages) {
+    std::string json = "{\"status\":\"done\",\"title\":\"Done\",\"message\":\"Done! Process "
+                       "complete. Click the 'Open Output Folder' to see the site\",\"site\":\"" +
+                       site.string() + "\",\"pages\":[";
+    for (const auto& [file, article] : pages) {
+        if (json.back() != '[') json += ",";
+        json += "{\"file\":\"" + file + "\",\"article\":\"" + article + "\"}";
+    }
+    return json + "],\"failures\":[],\"warnings\":[],\"seconds\":SECONDS}\n";
 }
 
 // A program folder holding a copy of the shipped data.
@@ -324,12 +352,14 @@ TEST_F(HomeTest, BuildCommandWithSettingsAndJson) {
                              "--featured", "four.txt", "--featured", "five.txt", "--config",
                              config.string(), "--set", "site_headline=Head", "--json", "--seed", "3"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.rfind("{\"status\":\"done\",\"title\":\"Done\",\"message\":\"Done! Process complete. "
-                            "Click the 'Open Output Folder' to see the site\",\"site\":\"" +
-                                Site().string() + "\",\"pages\":[{\"file\":\"index.html\",\"article\":\"" +
-                                (dir_ / "arts" / "one.txt").string() + "\"},",
-                            0),
-              0u)
+    const std::string arts = (dir_ / "arts").string() + "/";
+    EXPECT_EQ(WithoutSeconds(run.out),
+              DoneReport(Site(), {{"index.html", arts + "one.txt"},
+                                  {"two.html", arts + "two.txt"},
+                                  {"three.html", arts + "three.txt"},
+                                  {"four.html", arts + "four.txt"},
+                                  {"five.html", arts + "five.txt"},
+                                  {"50%-off-#1?.html", arts + "50% off #1?.txt"}}))
         << run.out;
     const std::string index = ReadAll(Site() / "index.html");
     EXPECT_NE(index.find("<title>My Site - Head</title>"), std::string::npos);
@@ -503,12 +533,29 @@ TEST_F(HomeTest, JsonNamesThatAreNotUtf8Stay) {
                                  "--featured", "four.txt", "--featured", "one.txt", "--json", "--seed", "1"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(kit::IsValidUtf8(run.out));
-    EXPECT_NE(run.out.find("{\"file\":\"caf\\\\xe9.html\",\"article\":\"" + (dir_ / "arts").string() +
-                           "/caf\\\\xe9.txt\"}"),
-              std::string::npos)
+    // The name that is not UTF-8 is written with its byte escaped, in the page
+    // and in the article alike.
+    const std::string arts = (dir_ / "arts").string() + "/";
+    EXPECT_EQ(WithoutSeconds(run.out),
+              DoneReport(Site(), {{"index.html", arts + "one.txt"},
+                                  {"two.html", arts + "two.txt"},
+                                  {"three.html", arts + "three.txt"},
+                                  {"four.html", arts + "four.txt"},
+                                  {"one.html", arts + "one.txt"},
+                                  {"caf\\\\xe9.html", arts + "caf\\\\xe9.txt"}}))
         << run.out;
     EXPECT_TRUE(fs::exists(Site() / "caf\xE9.html"));
     EXPECT_EQ(cli::JsonString("a\"b\\c\n\x01\xC3\xA9\xFF\xC3"), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\\\\xff\\\\xc3\"");
+}
+
+// Every page of `site` by its file name.
+std::map<std::string, std::string> HtmlPages(const fs::path& site) {
+    std::map<std::string, std::string> pages;
+    for (const auto& e : fs::directory_iterator(site)) {
+        if (e.path().extension() != ".html") continue;
+        pages[e.path().filename().string()] = ReadAll(e.path());
+    }
+    return pages;
 }
 
 // Rewriting switched on without a usable rule file: the pages are built
@@ -523,7 +570,12 @@ TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
         {"missing", [&] { fs::remove(rules); }, "No such file or directory"},
         {"empty", [&] { std::ofstream(rules, std::ios::trunc); }, "it holds no rule"},
     };
+    // The same seed without rewriting: the pages every case must write.
+    ASSERT_EQ(Command({"demo", "--home", home_.string(), "--seed", "3"}).status, 0);
+    const std::map<std::string, std::string> plain = HtmlPages(Site());
+    ASSERT_EQ(plain.size(), 12u);
     for (const auto& c : cases) {
+        fs::remove_all(home_ / "output");
         fs::remove_all(rules);
         fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data" / "rwdb.txt", rules);
         c.spoil();
@@ -537,6 +589,7 @@ TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
         const std::string original = ReadAll(home_ / "apparticles" / "exercise and mood.txt");
         EXPECT_NE(ReadAll(Site() / "exercise-and-mood.html").find(original.substr(18, 60)), std::string::npos)
             << c.name;
+        EXPECT_EQ(HtmlPages(Site()), plain) << c.name;
     }
 }
 

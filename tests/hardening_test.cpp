@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -454,8 +455,12 @@ TEST_F(HardeningTest, RewriteCommandOnBadRuleFilesAndLongText) {
         EXPECT_EQ(run.status, 0) << rules;
     }
     const Exit run = Program("rewrite --spintax --rules " + Quote(work / "million.txt") + " " + Quote(work / "line.txt"));
-    EXPECT_NE(run.out.find(" {v7} ."), std::string::npos);
-    EXPECT_NE(run.out.find("1 Replacements on 3 words."), std::string::npos);
+    // The whole output: the long word unchanged, the rewritten one, then the count.
+    const std::string want = std::string(10u << 20, 'a') + " {v7} .1 Replacements on 3 words.\n";
+    EXPECT_EQ(run.out.size(), want.size());
+    EXPECT_TRUE(run.out == want)  // not printed whole: ten megabytes
+        << "the output ends with: "
+        << run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 60));
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTreeView>
+#include <algorithm>
 #include <sstream>
 
 #include "cli/command_options.h"
 #include "cli/commands.h"
+#include "kit/spin.h"
+#include "kit/tool_kit.h"
 #include "ui/window_test_fixture.h"
 #include "ui/quick_rewriter_window.h"
 #include "ui/rule_loading.h"
@@ -234,6 +237,7 @@ TEST_F(MainWindowTest, BuildAndQuickRewriterSpinAtOnce) {
     static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtRewritten"))
         ->setPlainText("{a|b|c} {d|e|f} {g|h}");
     QSignalSpy done(window_.get(), &MainWindow::buildFinished);
+    ui::SeedWindowRandom(5);
     Click("vbtnLoad");
     int spins = 0;
     while (done.isEmpty()) {
@@ -242,7 +246,17 @@ TEST_F(MainWindowTest, BuildAndQuickRewriterSpinAtOnce) {
         QApplication::processEvents();
     }
     EXPECT_GT(spins, 0);
-    EXPECT_EQ(static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtPreview"))->toPlainText().size(), 5);
+    // The window's generator gave the build its seed (two draws), then drew
+    // every spin: the last preview is the last of those spins.
+    kit::Random random(5);
+    random.RandomNumber(0xFFFFFFFFu);
+    random.RandomNumber(0xFFFFFFFFu);
+    std::string last;
+    for (int spin = 0; spin < spins; ++spin) last = kit::Spin("{a|b|c} {d|e|f} {g|h}", random);
+    const QString preview =
+        static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtPreview"))->toPlainText();
+    EXPECT_EQ(preview.size(), 5);
+    EXPECT_EQ(preview.toStdString(), last);
     EXPECT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
     rewriter->close();
 }
@@ -266,7 +280,67 @@ TEST_F(MainWindowTest, SeededWindowsBuildTheSameSite) {
         sites.push_back(pages);
     }
     EXPECT_EQ(sites[0], sites[1]);
-    EXPECT_NE(sites[0].find("index.html"), std::string::npos);
+    EXPECT_EQ(sites[0].rfind("index.html\n", 0), 0u);  // the index page is written first
+}
+
+// The seed a build started from the window is given: the window's generator,
+// seeded with `seed`, draws the high and then the low half.
+std::uint64_t BuildSeed(std::uint64_t seed) {
+    kit::Random window(seed);
+    const std::uint64_t high = window.RandomNumber(0xFFFFFFFFu);
+    const std::uint64_t low = window.RandomNumber(0xFFFFFFFFu);
+    return (high << 32) | low;
+}
+
+// A seeded rewritten build from the window writes, page for page and byte for
+// byte, what the command line's demo writes with the seed the window hands
+// its build and the same rule file.
+TEST_F(MainWindowTest, SeededRewrittenBuildWritesWhatTheCoreWritesWithThatSeed) {
+    window_->Timer1_Timer();
+    Click("cmdDummy");
+    Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
+    ui::SeedWindowRandom(42);
+    Click("vbtnLoad");
+    WaitForBuild();
+    ASSERT_TRUE(window_->lastReport().has_value());
+    ASSERT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
+
+    const fs::path core_home = dir_.path() / "core home";
+    fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", core_home, fs::copy_options::recursive);
+    const fs::path window_site = home_ / "output" / "template1";
+    const fs::path core_site = core_home / "output" / "template1";
+    const std::string seed = std::to_string(BuildSeed(42));
+    std::vector<const char*> argv = {"quorvane", "demo", "--home", core_home.c_str(),
+                                     "--seed", seed.c_str(), "--set", "rewrite_articles=true"};
+    std::istringstream in;
+    std::ostringstream out, err;
+    const auto demo = [&] {
+        return cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    };
+    ASSERT_EQ(demo(), 0) << err.str();
+
+    std::vector<std::string> window_files, core_files;
+    for (const auto& e : fs::directory_iterator(window_site)) {
+        if (e.path().extension() == ".html") window_files.push_back(e.path().filename().string());
+    }
+    for (const auto& e : fs::directory_iterator(core_site)) {
+        if (e.path().extension() == ".html") core_files.push_back(e.path().filename().string());
+    }
+    std::sort(window_files.begin(), window_files.end());
+    std::sort(core_files.begin(), core_files.end());
+    EXPECT_EQ(window_files, core_files);
+    EXPECT_EQ(window_files.size(), 12u);
+    for (const std::string& file : core_files) {
+        EXPECT_EQ(quorvane::testing::ReadAll(window_site / file),
+                  quorvane::testing::ReadAll(core_site / file))
+            << file;
+    }
+    // The rewriting did happen: the plain build of the same seed differs.
+    fs::remove_all(core_home / "output");
+    argv.resize(6);
+    ASSERT_EQ(demo(), 0) << err.str();
+    EXPECT_NE(quorvane::testing::ReadAll(window_site / "exercise-and-mood.html"),
+              quorvane::testing::ReadAll(core_site / "exercise-and-mood.html"));
 }
 
 TEST(WindowOptions, AreParsedByTheCommandLineOptionCode) {

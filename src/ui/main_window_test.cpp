@@ -26,6 +26,10 @@
 #include "ui/settings_panel.h"
 #include "ui/shell.h"
 #include "ui/step_tab.h"
+#include "kit/tool_kit.h"
+#include "kit/spin.h"
+#include "rewrite/engine.h"
+#include "rewrite/rule_loading.h"
 
 namespace quorvane::ui {
 namespace {
@@ -281,71 +285,121 @@ TEST_F(MainWindowTest, QuickRewriterOpensOnceWithTheFilledSlots) {
     rewriter->close();
 }
 
-TEST_F(MainWindowTest, QuickRewriterRewritesCopiesAndSaves) {
-    const fs::path article = dir_.Write("a.txt", "It is a big dog, a large one.");
-    window_->articlePanel()->FillSlot(0, QString::fromStdString(article.string()), "a.txt");
-    Click("Command4");
-    auto* rewriter = qobject_cast<ui::QuickRewriterWindow*>(window_->quickRewriter());
-    ASSERT_NE(rewriter, nullptr);
-    auto find = [&](const char* name) { return rewriter->findChild<QWidget*>(name); };
-    auto text = [&](const char* name) { return static_cast<QPlainTextEdit*>(find(name))->toPlainText(); };
-    auto click = [&](const char* name) { QTest::mouseClick(find(name), Qt::LeftButton); };
-    rewriter->Timer1_Timer();
-    EXPECT_EQ(rewriter->findChild<QLabel*>("lblPleaseWait")->text(), "Please Wait (Loading Synonyms)...");
-    EXPECT_FALSE(find("vbtnConvert")->isEnabled());  // nothing to rewrite yet
+// The Quick Rewriter opened over one article in the first slot.
+class QuickRewriterTest : public MainWindowTest {
+protected:
+    // Its spintax makes the rewrite draw from the generator before the rules apply.
+    static constexpr const char* kArticleText = "It is a big dog, a {large|huge|small|tall} one.";
+    QuickRewriterTest() : article_(dir_.Write("a.txt", kArticleText)) {
+        window_->articlePanel()->FillSlot(0, QString::fromStdString(article_.string()), "a.txt");
+        Click("Command4");
+        rewriter_ = qobject_cast<ui::QuickRewriterWindow*>(window_->quickRewriter());
+    }
+    ~QuickRewriterTest() override {
+        if (rewriter_ != nullptr) rewriter_->close();
+    }
+    QWidget* Part(const char* name) { return rewriter_->findChild<QWidget*>(name); }
+    QPlainTextEdit* Box(const char* name) { return static_cast<QPlainTextEdit*>(Part(name)); }
+    void Press(const char* name) { QTest::mouseClick(Part(name), Qt::LeftButton); }
 
-    // "Copy" with an empty spintax box does nothing.
+    fs::path article_;
+    ui::QuickRewriterWindow* rewriter_ = nullptr;
+};
+
+TEST_F(QuickRewriterTest, LoadsItsRulesWithNothingToRewriteYet) {
+    ASSERT_NE(rewriter_, nullptr);
+    rewriter_->Timer1_Timer();
+    EXPECT_EQ(rewriter_->findChild<QLabel*>("lblPleaseWait")->text(),
+              "Please Wait (Loading Synonyms)...");
+    EXPECT_FALSE(Part("vbtnConvert")->isEnabled());
+}
+
+TEST_F(QuickRewriterTest, CopyWithAnEmptySpintaxBoxDoesNothing) {
+    ASSERT_NE(rewriter_, nullptr);
     QApplication::clipboard()->setText("before");
-    click("vbtnCopy");
-    click("cmdCopyPreview");
+    Press("vbtnCopy");
+    Press("cmdCopyPreview");
     EXPECT_TRUE(messages_.shown.empty());
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
+}
 
-    click("optArticles0");
-    EXPECT_EQ(text("txtArticle"), "It is a big dog, a large one.");
-    EXPECT_TRUE(find("vbtnConvert")->isEnabled());
+// "Rewrite" asks first; on Yes the article is rewritten and spun with the
+// window's generator: the rewrite, the spin of its spintax and the preview's
+// spin draw from it in turn, exactly as the engine and the spinner do.
+TEST_F(QuickRewriterTest, RewritesTheArticleOnlyWhenConfirmedAndAsTheEngineDoes) {
+    ASSERT_NE(rewriter_, nullptr);
+    rewriter_->Timer1_Timer();
+    Press("optArticles0");
+    EXPECT_EQ(Box("txtArticle")->toPlainText(), kArticleText);
+    EXPECT_TRUE(Part("vbtnConvert")->isEnabled());
     messages_.answer = false;
-    click("vbtnConvert");
-    EXPECT_EQ(text("txtRewritten"), "");
+    Press("vbtnConvert");
+    EXPECT_EQ(Box("txtRewritten")->toPlainText(), "");
     messages_.answer = true;
-    click("vbtnConvert");
+    ui::SeedWindowRandom(7);
+    Press("vbtnConvert");
     EXPECT_EQ(messages_.shown.back(),
               "WARNING? WARNING: This will rewrite all the articles from this folder. We recommend you to go "
               "on, only if you have a backup of these files. Want to go on?");
-    const QString rewritten = text("txtRewritten");
-    EXPECT_FALSE(rewritten.isEmpty());
-    EXPECT_NE(rewritten, "It is a big dog, a large one.");
-    EXPECT_EQ(text("txtPreview"), rewritten);  // a spun text spins to itself
 
-    // Copy of an empty preview still copies, and says so.
-    static_cast<QPlainTextEdit*>(find("txtPreview"))->clear();
-    messages_.shown.clear();
-    click("cmdCopyPreview");
+    std::string reason;
+    const rewrite::RewriteEngine engine(rewrite::LoadRules(home_ / "rwdb.txt", &reason));
+    ASSERT_EQ(reason, "");
+    kit::Random random(7);
+    const std::string spintax = engine.Reescribir(kArticleText, random).spintax;
+    const std::string rewritten = kit::Spin(spintax, random);
+    const std::string preview = kit::Spin(rewritten, random);
+    EXPECT_FALSE(rewritten.empty());
+    EXPECT_NE(rewritten, kArticleText);
+    EXPECT_EQ(Box("txtRewritten")->toPlainText().toStdString(), rewritten);
+    EXPECT_EQ(preview, rewritten);  // a spun text spins to itself
+    EXPECT_EQ(Box("txtPreview")->toPlainText().toStdString(), preview);
+}
+
+// The copy asks only for a spintax box with text; the preview is copied even
+// when it is empty.
+TEST_F(QuickRewriterTest, CopyOfAnEmptyPreviewStillCopiesAndSaysSo) {
+    ASSERT_NE(rewriter_, nullptr);
+    Box("txtRewritten")->setPlainText("It is a {huge|large} dog.");
+    Box("txtPreview")->setPlainText("It is a huge dog.");
+    Box("txtPreview")->clear();
+    QApplication::clipboard()->setText("before");
+    Press("cmdCopyPreview");
     EXPECT_EQ(messages_.shown, (std::vector<QString>{"Verbamix: Done! Content copied to clipboard"}));
     EXPECT_EQ(QApplication::clipboard()->text(), "");
+}
 
-    // "Save Changes": No leaves the file; Yes replaces it; a failing save keeps it.
-    static_cast<QPlainTextEdit*>(find("txtRewritten"))->setPlainText("{New|Fresh} text.");
-    EXPECT_EQ(rewriter->findChild<QLabel*>("lblSpintaxStatus")->text(), "2 variants");
+// "Save Changes": No leaves the file; Yes replaces it.
+TEST_F(QuickRewriterTest, SavesOverTheArticleOnlyWhenConfirmed) {
+    ASSERT_NE(rewriter_, nullptr);
+    Press("optArticles0");
+    Box("txtRewritten")->setPlainText("{New|Fresh} text.");
+    EXPECT_EQ(rewriter_->findChild<QLabel*>("lblSpintaxStatus")->text(), "2 variants");
     messages_.answer = false;
-    click("vbtnSave");
-    EXPECT_EQ(quorvane::testing::ReadAll(article), "It is a big dog, a large one.");
+    Press("vbtnSave");
+    EXPECT_EQ(quorvane::testing::ReadAll(article_), kArticleText);
     messages_.answer = true;
     messages_.shown.clear();
-    click("vbtnSave");
-    EXPECT_EQ(quorvane::testing::ReadAll(article), "{New|Fresh} text.");
+    Press("vbtnSave");
+    EXPECT_EQ(quorvane::testing::ReadAll(article_), "{New|Fresh} text.");
     EXPECT_EQ(messages_.shown,
               (std::vector<QString>{"Warning? Warning, this will overwrite your original article (we recommend "
                                     "you to make backups of your artices). Confirm?",
                                     "Done!: File Saved"}));
-    fs::remove(article);
-    fs::create_directory(article);  // the article became a folder: the save must fail
+}
+
+TEST_F(QuickRewriterTest, ASaveThatFailsIsReportedAndChangesNothing) {
+    ASSERT_NE(rewriter_, nullptr);
+    Press("optArticles0");
+    Box("txtRewritten")->setPlainText("{New|Fresh} text.");
+    fs::remove(article_);
+    fs::create_directory(article_);  // the article became a folder: the save must fail
     messages_.shown.clear();
-    click("vbtnSave");
-    EXPECT_EQ(messages_.shown.back(), "Error: Cannot save '" + QString::fromStdString(article.string()) +
-                                          "': is a folder, not a file");
-    EXPECT_TRUE(fs::is_directory(article));
-    rewriter->close();
+    Press("vbtnSave");
+    EXPECT_EQ(messages_.shown.back(),
+              "Error: Cannot save '" + QString::fromStdString(article_.string()) +
+                  "': is a folder, not a file");
+    EXPECT_TRUE(fs::is_directory(article_));
 }
 
 TEST_F(MainWindowTest, QuickRewriterSaveWithoutAnArticleAsksWhere) {
