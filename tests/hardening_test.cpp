@@ -97,6 +97,19 @@ protected:
     }
 
     TempDir dir_;
+    // A build of the corpus with the five good articles in the slots.
+    void CorpusRequest(site::BuildRequest* request) const {
+        request->program_folder = home_;
+        request->article_folder = arts_;
+        std::string error;
+        ASSERT_TRUE(site::ListFiles(arts_, ".txt", &request->article_files, &error)) << error;
+        for (int k = 0; k < 5; ++k) {
+            const std::string name = "good " + std::to_string(k) + ".txt";
+            request->lblSelected[k] = {(arts_ / name).string(), name};
+        }
+        request->background = (home_ / "appimages" / "Image288.jpg").string();
+    }
+
     fs::path home_;
     fs::path arts_;
 };
@@ -244,15 +257,7 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
 
 TEST_F(HardeningTest, AnArticleRemovedAfterListingIsReported) {
     site::BuildRequest request;
-    request.program_folder = home_;
-    request.article_folder = arts_;
-    std::string error;
-    ASSERT_TRUE(site::ListFiles(arts_, ".txt", &request.article_files, &error));
-    for (int k = 0; k < 5; ++k) {
-        const std::string name = "good " + std::to_string(k) + ".txt";
-        request.lblSelected[k] = {(arts_ / name).string(), name};
-    }
-    request.background = (home_ / "appimages" / "Image288.jpg").string();
+    ASSERT_NO_FATAL_FAILURE(CorpusRequest(&request));
     fs::remove(arts_ / "cr only.txt");
     kit::Random random(1);
     site::BuildObserver observer;
@@ -269,15 +274,7 @@ TEST_F(HardeningTest, AnArticleRemovedAfterListingIsReported) {
 
 TEST_F(HardeningTest, RestArticlesThatAreNoLongerFilesAreListedFailures) {
     site::BuildRequest request;
-    request.program_folder = home_;
-    request.article_folder = arts_;
-    std::string error;
-    ASSERT_TRUE(site::ListFiles(arts_, ".txt", &request.article_files, &error));
-    for (int k = 0; k < 5; ++k) {
-        const std::string name = "good " + std::to_string(k) + ".txt";
-        request.lblSelected[k] = {(arts_ / name).string(), name};
-    }
-    request.background = (home_ / "appimages" / "Image288.jpg").string();
+    ASSERT_NO_FATAL_FAILURE(CorpusRequest(&request));
     // Replaced after the listing: a pipe no one writes to, an endless device,
     // and a file too large to read (sparse: its size is all it has).
     fs::remove(arts_ / "cr only.txt");
