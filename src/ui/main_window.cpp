@@ -418,13 +418,15 @@ void MainWindow::vbtnLoad_Click() {
 }
 
 void MainWindow::TakeFromBuild() {
-    // A question or the Done box runs an event loop of its own, in which
-    // further wake-ups arrive; the outer call handles what they bring.
+    // The question runs an event loop of its own, in which further wake-ups
+    // arrive; the outer call takes what they bring once it is answered.
     if (taking_) return;
     taking_ = true;
     for (;;) {
         Observer::Taken taken = observer_->Take();
-        if (taken.progress) SetProgress(static_cast<int>(taken.progress->first), static_cast<int>(taken.progress->second));
+        if (taken.progress) {
+            SetProgress(static_cast<int>(taken.progress->first), static_cast<int>(taken.progress->second));
+        }
         if (taken.question) {
             observer_->Answer(AskReplace(QString::fromStdString(*taken.question)));
             continue;  // what arrived while the question was open
@@ -568,7 +570,8 @@ void MainWindow::cmdDummy_Click() {
     lstNotFeatured2_.insert(lstNotFeatured2_.end(), demo.lstNotFeatured2.begin(), demo.lstNotFeatured2.end());
     // The background the demo data chose, when the image list shows it.
     if (demo.background >= 0) {
-        const QString background = QString::fromStdString(demo.images[static_cast<std::size_t>(demo.background)]);
+        const std::string& chosen = demo.images[static_cast<std::size_t>(demo.background)];
+        const QString background = QString::fromStdString(chosen);
         for (int row = 0; row < step2_->File2Count(); ++row) {
             if (step2_->File2Item(row) == background) step2_->SelectFile2(row);
         }
