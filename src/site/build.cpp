@@ -111,6 +111,18 @@ fs::path SiteFolder(const fs::path& program_folder, const std::string& variation
     return program_folder / "output" / ("template" + variation);
 }
 
+std::vector<std::string> RestArticles(const BuildRequest& request) {
+    std::vector<std::string> rest;
+    for (const std::string& name : request.article_files) {
+        bool selected = false;
+        for (const Slot& slot : request.lblSelected) selected = selected || slot.shown_name == name;
+        if (!selected) rest.push_back(name);
+    }
+    return rest;
+}
+
+std::size_t PagesToWrite(const BuildRequest& request) { return 5 + RestArticles(request).size(); }
+
 BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewriter* rewriter,
                       BuildObserver& observer) {
     return BuildSite(request, random, rewriter, observer, RealBuildFiles());
@@ -208,11 +220,8 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
 
         // The rest lists are rebuilt before any page, with the cursor at the
         // start, so that the same input always gives the same site.
-        for (const std::string& name : request.article_files) {
-            bool selected = false;
-            for (const Slot& slot : request.lblSelected) selected = selected || slot.shown_name == name;
-            if (selected) continue;
-            report.lstNotFeatured.push_back(name);
+        report.lstNotFeatured = RestArticles(request);
+        for (const std::string& name : report.lstNotFeatured) {
             report.lstNotFeatured2.push_back((request.article_folder / name).string());
         }
 
@@ -238,7 +247,7 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         ArticleCache articles;
         SitePages pages(settings, templates, paths.site, slot_paths[0], articles, random, rewriter);
         pages.SetRestList(report.lstNotFeatured2);
-        const std::size_t total = 5 + report.lstNotFeatured2.size();
+        const std::size_t total = PagesToWrite(request);
         std::vector<std::optional<PageWritten>> handed(total);
         std::vector<std::pair<std::size_t, BuildFailure>> page_failures;
         observer.Reached(BuildStage::kWritingPages);

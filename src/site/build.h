@@ -116,6 +116,14 @@ inline constexpr const char* kLoadRulesStep = "load rules";
 std::filesystem::path SiteFolder(const std::filesystem::path& program_folder,
                                  const std::string& variation);
 
+// The rest articles of `request`: its listed files whose name is no slot's
+// shown name, in list order. The build writes a page for each.
+std::vector<std::string> RestArticles(const BuildRequest& request);
+
+// The number of pages the build of `request` writes: the index page, the four
+// featured pages and one page per rest article.
+std::size_t PagesToWrite(const BuildRequest& request);
+
 // Runs the whole build. Nothing in the output folder changes when the request
 // is refused (an empty slot, no background, a missing template, a variation
 // that is no folder name, another build of the same site running). Past that

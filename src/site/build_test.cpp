@@ -193,6 +193,37 @@ TEST_F(BuildTest, OldPagesGoOtherFilesStay) {
     EXPECT_EQ(ReadAll(Site() / "assets" / "images" / "bg.jpg"), "picture bytes");
 }
 
+// The rest articles and the page count that the window shows before the
+// build starts, against the pages the build then writes.
+TEST_F(BuildTest, RestArticlesAndPagesToWriteMatchTheBuild) {
+    const struct {
+        std::vector<std::string> extra;       // listed articles besides the five selected
+        std::vector<std::string> rest;        // the rest articles, in list order
+        std::size_t pages;
+    } cases[] = {
+        {{}, {}, 5},
+        {{"a.txt"}, {"a.txt"}, 6},
+        {{"b.txt", "z.txt"}, {"b.txt", "z.txt"}, 7},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& name : c.extra) AddArticle(name);
+        std::string error;
+        ListFiles(request_.article_folder, ".txt", &request_.article_files, &error);
+        EXPECT_EQ(RestArticles(request_), c.rest) << c.pages;
+        EXPECT_EQ(PagesToWrite(request_), c.pages);
+        const BuildReport report = Build();
+        EXPECT_EQ(report.lstNotFeatured, c.rest) << c.pages;
+        EXPECT_EQ(report.pages.size(), c.pages);
+        for (const std::string& name : c.extra) fs::remove(dir_ / "arts" / name);
+    }
+    // A slot whose shown name is listed keeps that article out of the rest,
+    // wherever the slot's file lies.
+    request_.lblSelected[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
+    request_.article_files = {"m.txt", "f1.txt", "x.txt"};
+    EXPECT_EQ(RestArticles(request_), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(PagesToWrite(request_), 6u);
+}
+
 TEST_F(BuildTest, RestArticlesAreRecognisedByName) {
     // Slot 1 holds an article of another folder that has the same name as a
     // listed article: the listed one is not a rest article.

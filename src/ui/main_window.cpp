@@ -16,8 +16,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QCloseEvent>
-#include <QtConcurrent/QtConcurrentRun>
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 #include "kit/file_kit.h"
 #include "kit/tool_kit.h"
@@ -27,7 +28,6 @@
 #include "site/demo.h"
 #include "site/staging.h"
 #include "ui/article_panel.h"
-#include "ui/build_pages.h"
 #include "ui/clickable.h"
 #include "ui/instructions_window.h"
 #include "ui/optin_window.h"
@@ -41,31 +41,119 @@
 
 namespace quorvane::ui {
 
-// Carries the build's progress and its one question to the window's thread.
+// The build's side of the hand-off between the build thread and the window's
+// thread. The build thread leaves its progress, its one question and its
+// report here under a mutex and wakes the window with a queued call; the
+// window's thread takes them from here (MainWindow::TakeFromBuild), so every
+// value that crosses is guarded by a lock that ThreadSanitizer sees.
 class MainWindow::Observer : public site::BuildObserver {
 public:
     explicit Observer(MainWindow* window) : window_(window) {}
-    // Called on the window's thread, before a build starts and to stop it.
-    void Reset() { stop_ = false; }
-    void RequestStop() { stop_ = true; }
-    bool StopRequested() override { return stop_; }
+
+    // What the window's thread takes in one look.
+    struct Taken {
+        std::optional<std::pair<std::size_t, std::size_t>> progress;
+        std::optional<std::string> question;  // asked and not yet answered
+        std::optional<site::BuildReport> report;
+    };
+
+    // Called on the window's thread before a build starts.
+    void Reset() {
+        const std::lock_guard lock(mutex_);
+        stop_ = false;
+        window_gone_ = false;
+        progress_.reset();
+        question_.reset();
+        question_taken_ = false;
+        answer_.reset();
+        report_.reset();
+    }
+    // Called on the window's thread to stop the build.
+    void RequestStop() {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    // Called on the window's thread as the window goes: nobody will answer a
+    // question any more, so a build waiting for one is told "no".
+    void WindowGone() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+            window_gone_ = true;
+        }
+        answered_.notify_all();
+    }
+    // The window's thread takes what the build left; a question is handed
+    // out once.
+    Taken Take() {
+        const std::lock_guard lock(mutex_);
+        Taken taken;
+        taken.progress = std::exchange(progress_, std::nullopt);
+        if (question_ && !question_taken_) {
+            taken.question = question_;
+            question_taken_ = true;
+        }
+        taken.report = std::exchange(report_, std::nullopt);
+        return taken;
+    }
+    // The window's answer to the question it took.
+    void Answer(bool yes) {
+        {
+            const std::lock_guard lock(mutex_);
+            answer_ = yes;
+        }
+        answered_.notify_all();
+    }
+    // Called on the build thread with the build's report, as its last act.
+    void Finished(site::BuildReport report) {
+        {
+            const std::lock_guard lock(mutex_);
+            report_ = std::move(report);
+        }
+        Wake();
+    }
+
+    bool StopRequested() override {
+        const std::lock_guard lock(mutex_);
+        return stop_;
+    }
     void Progress(std::size_t done, std::size_t total) override {
-        QMetaObject::invokeMethod(
-            window_, [w = window_, done, total] { w->SetProgress(static_cast<int>(done), static_cast<int>(total)); },
-            Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(mutex_);
+            progress_ = {done, total};
+        }
+        Wake();
     }
     bool ConfirmReplace(const std::string& question) override {
+        std::unique_lock lock(mutex_);
         if (stop_) return false;  // stopping: replace nothing more
-        bool yes = true;
-        QMetaObject::invokeMethod(
-            window_, [&] { yes = window_->AskReplace(QString::fromStdString(question)); },
-            Qt::BlockingQueuedConnection);
+        question_ = question;
+        question_taken_ = false;
+        answer_.reset();
+        lock.unlock();
+        Wake();
+        lock.lock();
+        answered_.wait(lock, [this] { return answer_.has_value() || window_gone_; });
+        const bool yes = answer_.value_or(false);
+        question_.reset();
+        answer_.reset();
         return yes;
     }
 
 private:
-    MainWindow* window_;
-    std::atomic<bool> stop_ = false;
+    // A queued call by name: it carries no data of the build thread's.
+    void Wake() { QMetaObject::invokeMethod(window_, "TakeFromBuild", Qt::QueuedConnection); }
+
+    MainWindow* const window_;
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    bool stop_ = false;
+    bool window_gone_ = false;
+    std::optional<std::pair<std::size_t, std::size_t>> progress_;
+    std::optional<std::string> question_;
+    bool question_taken_ = false;
+    std::optional<bool> answer_;
+    std::optional<site::BuildReport> report_;
 };
 
 
@@ -230,7 +318,6 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     bottom_layout->addWidget(spintax_panel_->txtPreview);
     splitSpintax->setVisible(false);
     connect(spintax_panel_->vbtnSave, &QPushButton::clicked, this, &MainWindow::vbtnSave_Click);
-    connect(&build_watcher_, &QFutureWatcher<site::BuildReport>::finished, this, &MainWindow::FinishBuild);
 
     resize(1240, 820);
     Form_Load();
@@ -239,8 +326,8 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
 
 MainWindow::~MainWindow() {
     // A build still running writes no further page; it ends before the window goes.
-    observer_->RequestStop();
-    build_watcher_.waitForFinished();
+    observer_->WindowGone();
+    if (build_thread_.joinable()) build_thread_.join();
 }
 
 void MainWindow::Form_Load() {
@@ -279,8 +366,6 @@ void MainWindow::Timer1_Timer() {
 
 void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
 
-bool MainWindow::IsDemoArticle(const QString& name) { return site::IsDemoArticle(name.toStdString()); }
-
 void MainWindow::vbtnLoad_Click() {
     if (build_running_) return;
     const std::array<site::Slot, 5> chosen = step1_->Slots();
@@ -310,7 +395,7 @@ void MainWindow::vbtnLoad_Click() {
     if (!background.isEmpty()) {
         request.background = QDir(step2_->File2Path()).filePath(background).toStdString();
     }
-    prgBuild->setMaximum(static_cast<int>(ui::PagesToWrite(request)));
+    prgBuild->setMaximum(static_cast<int>(site::PagesToWrite(request)));
     prgBuild->setValue(0);
     prgBuild->setVisible(true);
     build_running_ = true;
@@ -318,7 +403,8 @@ void MainWindow::vbtnLoad_Click() {
     // The build draws from a generator of its own, seeded here from the
     // window's, so that no generator is shared between threads and a seeded
     // run stays repeatable.
-    build_watcher_.setFuture(QtConcurrent::run(
+    if (build_thread_.joinable()) build_thread_.join();  // the last build's thread, already done
+    build_thread_ = std::thread(
         [request, random = ui::DrawRandom(), engine = rules_.engine(), observer = observer_.get()]() mutable {
             // The window's engine, indexed once when the rules were loaded.
             std::unique_ptr<site::BodyRewriter> rewriter;
@@ -327,8 +413,31 @@ void MainWindow::vbtnLoad_Click() {
                     return engine->RewriteAndSpin(body, random);
                 });
             }
-            return site::BuildSite(request, random, rewriter.get(), *observer);
-        }));
+            observer->Finished(site::BuildSite(request, random, rewriter.get(), *observer));
+        });
+}
+
+void MainWindow::TakeFromBuild() {
+    // The question runs an event loop of its own, in which further wake-ups
+    // arrive; the outer call takes what they bring once it is answered.
+    if (taking_) return;
+    taking_ = true;
+    for (;;) {
+        Observer::Taken taken = observer_->Take();
+        if (taken.progress) {
+            SetProgress(static_cast<int>(taken.progress->first), static_cast<int>(taken.progress->second));
+        }
+        if (taken.question) {
+            observer_->Answer(AskReplace(QString::fromStdString(*taken.question)));
+            continue;  // what arrived while the question was open
+        }
+        taking_ = false;
+        if (taken.report) {
+            build_thread_.join();  // its last act was handing over the report
+            FinishBuild(std::move(*taken.report));
+        }
+        return;
+    }
 }
 
 void MainWindow::SetProgress(int done, int total) {
@@ -355,8 +464,7 @@ void MainWindow::RestoreAfterBuild() {
     prgBuild->setVisible(false);
 }
 
-void MainWindow::FinishBuild() {
-    site::BuildReport report = build_watcher_.result();
+void MainWindow::FinishBuild(site::BuildReport report) {
     build_running_ = false;
     RestoreAfterBuild();
     if (report.status != site::BuildStatus::kRefused) {
@@ -460,9 +568,13 @@ void MainWindow::cmdDummy_Click() {
     if (!demo.article_files.empty()) step1_->SelectFile1(static_cast<int>(demo.article_files.size()) - 1);
     lstNotFeatured_.insert(lstNotFeatured_.end(), demo.lstNotFeatured.begin(), demo.lstNotFeatured.end());
     lstNotFeatured2_.insert(lstNotFeatured2_.end(), demo.lstNotFeatured2.begin(), demo.lstNotFeatured2.end());
-    for (int row = 0; row < step2_->File2Count(); ++row) {
-        step2_->SelectFile2(row);
-        if (step2_->File2Item(row) == site::kDemoBackground) break;
+    // The background the demo data chose, when the image list shows it.
+    if (demo.background >= 0) {
+        const std::string& chosen = demo.images[static_cast<std::size_t>(demo.background)];
+        const QString background = QString::fromStdString(chosen);
+        for (int row = 0; row < step2_->File2Count(); ++row) {
+            if (step2_->File2Item(row) == background) step2_->SelectFile2(row);
+        }
     }
 
     tmrPleaseWait->stop();

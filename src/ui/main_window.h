@@ -2,7 +2,6 @@
 // The main window: the banner, the step tabs, the three step panels on one
 // spot, "Load Dummy Data", "Close", and the build.
 
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rewrite/rule_base.h"
@@ -58,7 +58,6 @@ public:
     void Command2_Click();
     void cmdDummy_Click();
     void LoadTemplates();
-    static bool IsDemoArticle(const QString& name);
     void Command4_Click();
     void lblInstructions_Click();
     void cmdOptin_Click();
@@ -92,9 +91,12 @@ protected:
 
 private:
     class Observer;
+    // Takes the progress, the question and the report the build thread left
+    // in the observer; the build thread calls it, queued, after each.
+    Q_INVOKABLE void TakeFromBuild();
     // Enables or disables everything the build reads.
     void SetBuildInputsEnabled(bool enabled);
-    void FinishBuild();
+    void FinishBuild(site::BuildReport report);
     void RestoreAfterBuild();
     bool AskReplace(const QString& question);
     void SetProgress(int done, int total);
@@ -123,7 +125,10 @@ private:
     std::vector<std::string> lstNotFeatured2_;
     ui::WindowRules rules_;
     std::unique_ptr<Observer> observer_;
-    QFutureWatcher<site::BuildReport> build_watcher_;
+    // The thread of the running (or last) build; joined when its report is
+    // taken and when the window goes.
+    std::thread build_thread_;
+    bool taking_ = false;
     bool build_running_ = false;
     // The window was asked to close during a build and closes when it ends.
     bool close_after_build_ = false;
