@@ -24,14 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-BuildReport Refused(std::string title, std::string message) {
-    BuildReport report;
-    report.status = BuildStatus::kRefused;
-    report.title = std::move(title);
-    report.message = std::move(message);
-    return report;
-}
-
 // For page k (0 the index page, 1 to 4 the featured pages), the slots its
 // four featured boxes show. Rest pages keep the row of page 4.
 constexpr int kLinkedSlots[5][4] = {

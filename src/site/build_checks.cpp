@@ -10,14 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-BuildReport Refusal(std::string title, std::string message) {
-    BuildReport report;
-    report.status = BuildStatus::kRefused;
-    report.title = std::move(title);
-    report.message = std::move(message);
-    return report;
-}
-
 bool Within(const fs::path& base, const fs::path& path) {
     const auto [b, p] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
     (void)p;
@@ -41,6 +33,14 @@ std::string CheckLink(const fs::path& link, const fs::path& base) {
 }
 
 }  // namespace
+
+BuildReport Refused(std::string title, std::string message) {
+    BuildReport report;
+    report.status = BuildStatus::kRefused;
+    report.title = std::move(title);
+    report.message = std::move(message);
+    return report;
+}
 
 std::string CheckOutputLinks(const fs::path& program_folder, const std::string& variation) {
     std::error_code ec;
@@ -73,11 +73,11 @@ std::string CheckOutputLinks(const fs::path& program_folder, const std::string& 
 
 std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
     for (const Slot& slot : request.lblSelected) {
-        if (slot.path.empty()) return Refusal(kMissingInfoTitle, kMissingInfoText);
+        if (slot.path.empty()) return Refused(kMissingInfoTitle, kMissingInfoText);
     }
     for (const Slot& slot : request.lblSelected) {
         if (std::string problem = kit::NotARegularFile(slot.path); !problem.empty()) {
-            return Refusal("Error", "Cannot use the article '" + slot.path + "': it " + problem);
+            return Refused("Error", "Cannot use the article '" + slot.path + "': it " + problem);
         }
     }
     const std::string& variation = request.settings.cboVariation;
@@ -85,7 +85,7 @@ std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
         return std::nullopt;  // the build refuses such a variation itself
     }
     if (std::string problem = CheckOutputLinks(request.program_folder, variation); !problem.empty()) {
-        return Refusal("Error", "Cannot build the site: " + problem);
+        return Refused("Error", "Cannot build the site: " + problem);
     }
     return std::nullopt;
 }

@@ -11,6 +11,10 @@
 
 namespace quorvane::site {
 
+// A build refused before it changed anything, with the title and message of
+// its box.
+BuildReport Refused(std::string title, std::string message);
+
 // The refusal of `request`, or nullopt when the build may start. Refused, in
 // this order: an empty slot ("Missing Info", as the window says it); a slot
 // whose article exists but is not a regular file (a folder, a pipe, a
