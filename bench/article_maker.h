@@ -11,11 +11,13 @@ namespace quorvane::bench {
 // line, of plain sentences.
 inline std::string MakeArticle(int words, std::uint64_t seed) {
     static const char* const kWords[] = {
-        "the", "a", "big", "small", "garden", "soil", "water", "light", "plant", "grow", "early",
-        "season", "help", "use", "good", "make", "time", "people", "way", "day", "often", "never",
-        "important", "simple", "strong", "home", "start", "keep", "find", "new", "old", "work",
-        "better", "great", "place", "need", "give", "long", "every", "friend", "mood", "sleep",
-        "healthy", "food", "walk", "quiet", "morning", "evening", "change", "habit"};
+        "the",    "a",      "big",     "small",  "garden", "soil",  "water",     "light",
+        "plant",  "grow",   "early",   "season", "help",   "use",   "good",      "make",
+        "time",   "people", "way",     "day",    "often",  "never", "important", "simple",
+        "strong", "home",   "start",   "keep",   "find",   "new",   "old",       "work",
+        "better", "great",  "place",   "need",   "give",   "long",  "every",     "friend",
+        "mood",   "sleep",  "healthy", "food",   "walk",   "quiet", "morning",   "evening",
+        "change", "habit"};
     kit::Random random(seed);
     std::string text = "A Title For Article " + std::to_string(seed) + "\r\n";
     int in_sentence = 0;

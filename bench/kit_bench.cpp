@@ -10,7 +10,6 @@ namespace {
 
 using namespace quorvane;
 
-
 void BM_ReplaceExact(benchmark::State& state) {
     const std::string text = bench::MakeText(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(kit::Replace(text, "garden", "<b>garden</b>", 0));

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         const std::string text = quorvane::bench::MakeArticle(600, static_cast<std::uint64_t>(i));
         if (hugo) {
             std::ofstream(dir / ("article-number-" + std::to_string(i) + ".md"), std::ios::binary)
-                << "---\ntitle: \"" << name << "\"\n---\n" << text;
+                << "---\ntitle: \"" << name << "\"\n---\n"
+                << text;
         } else {
             std::ofstream(dir / (name + ".txt"), std::ios::binary) << text;
         }

@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "article_maker.h"
-#include "support/literal_rewriter.h"
 #include "rewrite/engine.h"
+#include "support/literal_rewriter.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ const rewrite::RuleBase& ShippedRules() {
     }();
     return rules;
 }
-
 
 void BM_LiteralLoop1000Words(benchmark::State& state) {
     const std::string article = bench::MakeArticle(1000, 42);
@@ -54,7 +53,8 @@ BENCHMARK(BM_EngineLargeText)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 std::string DemoArticleText(std::size_t bytes) {
     std::string articles;
     std::vector<std::filesystem::path> paths;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QUORVANE_SOURCE_DIR) / "data" / "apparticles")) {
+    for (const auto& e : std::filesystem::directory_iterator(
+             std::filesystem::path(QUORVANE_SOURCE_DIR) / "data" / "apparticles")) {
         paths.push_back(e.path());
     }
     std::sort(paths.begin(), paths.end());
@@ -93,7 +93,8 @@ BENCHMARK(BM_LoadAndIndexRules)->Unit(benchmark::kMillisecond);
 // so the time per term stays flat as the line grows.
 void BM_LoadLongRule(benchmark::State& state) {
     std::string line = "{";
-    for (std::int64_t k = 0; k < state.range(0); ++k) line += (k > 0 ? "|w" : "w") + std::to_string(k);
+    for (std::int64_t k = 0; k < state.range(0); ++k)
+        line += (k > 0 ? "|w" : "w") + std::to_string(k);
     line += "}";
     const rewrite::RuleBase rules({line});
     for (auto _ : state) {
@@ -103,7 +104,12 @@ void BM_LoadLongRule(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
-BENCHMARK(BM_LoadLongRule)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLongRule)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -35,7 +35,8 @@ Fixture& FixtureFor(int articles) {
         fs::copy(data / folder, home / folder, fs::copy_options::recursive);
     }
     for (int i = 0; i < articles; ++i) {
-        f.dir.Write("arts/article number " + std::to_string(i) + ".txt", bench::MakeArticle(600, i));
+        f.dir.Write("arts/article number " + std::to_string(i) + ".txt",
+                    bench::MakeArticle(600, i));
     }
     f.request.program_folder = home;
     f.request.article_folder = f.dir / "arts";

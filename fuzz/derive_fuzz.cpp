@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (href.rfind("./", 0) != 0) std::abort();
     for (std::size_t i = 0; i < href.size(); ++i) {
         const auto c = static_cast<unsigned char>(href[i]);
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == ' ') std::abort();
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == ' ')
+            std::abort();
         if (c == '&' && href.compare(i, 5, "&amp;") != 0) std::abort();
     }
     (void)title;

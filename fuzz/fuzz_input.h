@@ -8,7 +8,8 @@
 
 namespace quorvane::fuzz {
 
-inline std::vector<std::string> Parts(const std::uint8_t* data, std::size_t size, std::size_t count) {
+inline std::vector<std::string> Parts(const std::uint8_t* data, std::size_t size,
+                                      std::size_t count) {
     std::vector<std::string> parts(count);
     std::size_t k = 0;
     for (std::size_t i = 0; i < size; ++i) {

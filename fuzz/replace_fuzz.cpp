@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         want = text;
     } else {
         std::size_t pos = 0;
-        for (std::size_t at; (at = text.find(find, pos)) != std::string::npos; pos = at + find.size()) {
+        for (std::size_t at; (at = text.find(find, pos)) != std::string::npos;
+             pos = at + find.size()) {
             want += text.substr(pos, at - pos) + with;
         }
         want += text.substr(pos);

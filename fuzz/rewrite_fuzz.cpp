@@ -6,13 +6,14 @@
 
 #include "fuzz_input.h"
 #include "kit/file_kit.h"
-#include "support/literal_rewriter.h"
 #include "rewrite/engine.h"
+#include "support/literal_rewriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4096) return 0;  // the literal loop is slow
     const auto parts = quorvane::fuzz::Parts(data, size, 2);
-    const quorvane::rewrite::RuleBase rules(quorvane::kit::SplitLines(quorvane::kit::DecodeText(parts[0])));
+    const quorvane::rewrite::RuleBase rules(
+        quorvane::kit::SplitLines(quorvane::kit::DecodeText(parts[0])));
     const std::string text = quorvane::kit::DecodeText(parts[1]);
     const quorvane::rewrite::RewriteEngine engine(rules);
     const auto fast = engine.RewriteSpun(text);

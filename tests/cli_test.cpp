@@ -15,8 +15,8 @@
 #include "cli/command_build.h"
 #include "cli/command_text.h"
 #include "cli/commands.h"
-#include "kit/unicode.h"
 #include "kit/program_folder.h"
+#include "kit/unicode.h"
 #include "support/temp_dir.h"
 
 namespace quorvane {
@@ -41,7 +41,8 @@ Outcome Command(std::vector<std::string> args, const std::string& input = "",
     std::istream in(in_buffer != nullptr ? in_buffer : text_in.rdbuf());
     std::ostringstream out, err;
     if (out_buffer != nullptr) out.std::ostream::rdbuf(out_buffer);
-    const int status = cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    const int status =
+        cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -62,9 +63,10 @@ TEST(Cli, WithoutSecondsReplacesOnlyTheSecondsValue) {
 // site folder, then each page written (file, article) in writing order.
 std::string DoneReport(const fs::path& site,
                        const std::vector<std::pair<std::string, std::string>>& pages) {
-    std::string json = "{\"status\":\"done\",\"title\":\"Done\",\"message\":\"Done! Process "
-                       "complete. Click the 'Open Output Folder' to see the site\",\"site\":\"" +
-                       site.string() + "\",\"pages\":[";
+    std::string json =
+        "{\"status\":\"done\",\"title\":\"Done\",\"message\":\"Done! Process "
+        "complete. Click the 'Open Output Folder' to see the site\",\"site\":\"" +
+        site.string() + "\",\"pages\":[";
     for (const auto& [file, article] : pages) {
         if (json.back() != '[') json += ",";
         json += "{\"file\":\"" + file + "\",\"article\":\"" + article + "\"}";
@@ -103,9 +105,10 @@ TEST(Cli, TheProgramItselfExitsWithTheStatus) {
     const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
     const int status = std::system((bin + " --version > /dev/null").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const int bad = std::system((bin + " build --articles /nonexistent --main a "
-                                 "--featured b --featured c --featured d --featured e 2>/dev/null")
-                                    .c_str());
+    const int bad =
+        std::system((bin + " build --articles /nonexistent --main a "
+                           "--featured b --featured c --featured d --featured e 2>/dev/null")
+                        .c_str());
     EXPECT_EQ(WEXITSTATUS(bad), 2);
 }
 
@@ -129,18 +132,22 @@ TEST(Cli, SpinCheckAndVariant) {
 TEST(Cli, Rewrite) {
     TempDir dir;
     const auto rules = dir.Write("rules.txt", "{big|large|huge}\r\n{red|crimson}\r\n");
-    const Outcome r = Command({"rewrite", "--rules", rules.string(), "--spintax", "-"}, "a big, red dog");
+    const Outcome r =
+        Command({"rewrite", "--rules", rules.string(), "--spintax", "-"}, "a big, red dog");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "a {large|huge}, {crimson} dog");
     EXPECT_EQ(r.err, "2 Replacements on 4 words.\n");
-    const Outcome spun = Command({"rewrite", "--rules", rules.string(), "--seed", "1", "-"}, "a big, red dog");
-    EXPECT_TRUE(spun.out == "a large, crimson dog" || spun.out == "a huge, crimson dog") << spun.out;
+    const Outcome spun =
+        Command({"rewrite", "--rules", rules.string(), "--seed", "1", "-"}, "a big, red dog");
+    EXPECT_TRUE(spun.out == "a large, crimson dog" || spun.out == "a huge, crimson dog")
+        << spun.out;
     const auto empty = dir.Write("empty.txt", "");
     const Outcome no_rule = Command({"rewrite", "--rules", empty.string(), "-"}, "a big dog");
     EXPECT_EQ(no_rule.status, 0);
     EXPECT_EQ(no_rule.out, "a big dog");
-    EXPECT_EQ(no_rule.err, "quorvane: the rule file '" + empty.string() +
-                               "' holds no rule; no word is replaced\n0 Replacements on 3 words.\n");
+    EXPECT_EQ(no_rule.err,
+              "quorvane: the rule file '" + empty.string() +
+                  "' holds no rule; no word is replaced\n0 Replacements on 3 words.\n");
 }
 
 TEST(Cli, RewriteRefusesARuleFileItCannotRead) {
@@ -162,7 +169,8 @@ TEST(Cli, RewriteRefusesARuleFileItCannotRead) {
         const Outcome run = Command({"rewrite", "--rules", c.rules.string(), "-"}, "a big dog");
         EXPECT_EQ(run.status, 2) << c.rules;
         EXPECT_EQ(run.out, "") << c.rules;
-        EXPECT_EQ(run.err, "quorvane: cannot read the rule file '" + c.rules.string() + "': " + c.reason + "\n");
+        EXPECT_EQ(run.err, "quorvane: cannot read the rule file '" + c.rules.string() +
+                               "': " + c.reason + "\n");
     }
 }
 
@@ -183,9 +191,10 @@ TEST(Cli, EachCommandHasItsOwnHelp) {
         const Outcome run = Command(c.args);
         EXPECT_EQ(run.status, 0) << c.args[0];
         // Every usage ends with the program folder in use.
-        const std::string folder = c.args[0] == "--home" ? c.args[1]
-                                                           : kit::ProgramFolder("").string();
-        EXPECT_EQ(run.out, std::string(c.usage) + "\nProgram folder: " + folder + "\n") << c.args[0];
+        const std::string folder =
+            c.args[0] == "--home" ? c.args[1] : kit::ProgramFolder("").string();
+        EXPECT_EQ(run.out, std::string(c.usage) + "\nProgram folder: " + folder + "\n")
+            << c.args[0];
         EXPECT_EQ(run.out.rfind(c.first_line, 0), 0u) << c.args[0];
         EXPECT_EQ(run.err, "") << c.args[0];
     }
@@ -198,7 +207,8 @@ TEST(Cli, EachCommandHasItsOwnHelp) {
 TEST(Cli, HomeAndSeedMustBeUsable) {
     TempDir dir;
     const std::string file = dir.Write("s.txt", "{a|b}").string();
-    const std::string whole = "quorvane: --seed must be a whole number from 0 to 18446744073709551615, not '";
+    const std::string whole =
+        "quorvane: --seed must be a whole number from 0 to 18446744073709551615, not '";
     const struct {
         std::vector<std::string> args;
         int status;
@@ -213,7 +223,9 @@ TEST(Cli, HomeAndSeedMustBeUsable) {
         {{"--seed", "0x10", "spin", file}, 2, whole + "0x10'\n"},
         {{"--seed", "", "spin", file}, 2, whole + "'\n"},
         {{"--seed", "18446744073709551616", "spin", file}, 2, whole + "18446744073709551616'\n"},
-        {{"--seed", "99999999999999999999999", "spin", file}, 2, whole + "99999999999999999999999'\n"},
+        {{"--seed", "99999999999999999999999", "spin", file},
+         2,
+         whole + "99999999999999999999999'\n"},
         {{"--seed", "abc"}, 2, whole + "abc'\n"},
         {{"--seed", "18446744073709551615", "spin", file}, 0, ""},
         {{"--seed", "0", "spin", file}, 0, ""},
@@ -240,20 +252,24 @@ TEST(Cli, ReadAndWriteFailuresAreReported) {
     TempDir dir;
     const std::string file = dir.Write("s.txt", "{a|b} c").string();
     const std::string rules = dir.Write("rules.txt", "{c|d}\n").string();
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"spin", "-"}, {"spin", "--check", "-"}, {"rewrite", "--rules", rules, "-"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"spin", "-"},
+                                                 {"spin", "--check", "-"},
+                                                 {"rewrite", "--rules", rules, "-"}}) {
         FailingInput input;
         const Outcome run = Command(args, "", &input);
         EXPECT_EQ(run.status, 2) << args[1];
         EXPECT_EQ(run.out, "") << args[1];
-        EXPECT_EQ(run.err.substr(0, 52), "quorvane: cannot read standard input: Is a directory") << args[1];
+        EXPECT_EQ(run.err.substr(0, 52), "quorvane: cannot read standard input: Is a directory")
+            << args[1];
     }
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"spin", file}, {"spin", "--check", file}, {"rewrite", "--rules", rules, file}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"spin", file},
+                                                 {"spin", "--check", file},
+                                                 {"rewrite", "--rules", rules, file}}) {
         FailingOutput output;
         const Outcome run = Command(args, "", nullptr, &output);
         EXPECT_EQ(run.status, 1) << args[1];
-        EXPECT_NE(run.err.find("quorvane: cannot write the output: the output stream failed\n"), std::string::npos)
+        EXPECT_NE(run.err.find("quorvane: cannot write the output: the output stream failed\n"),
+                  std::string::npos)
             << args[1] << run.err;
     }
 }
@@ -262,7 +278,8 @@ TEST(Cli, ReadAndWriteFailuresAreReported) {
 std::vector<std::string> Links(const std::string& page) {
     static const std::regex link(R"re((?:href|src)="([^"]*)")re");
     std::vector<std::string> links;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), link);
+         it != std::sregex_iterator(); ++it) {
         links.push_back((*it)[1]);
     }
     return links;
@@ -270,7 +287,8 @@ std::vector<std::string> Links(const std::string& page) {
 
 // The file an href names: "&amp;" decoded, then the percent escapes.
 std::string PercentDecode(std::string href) {
-    for (std::size_t at = 0; (at = href.find("&amp;", at)) != std::string::npos; ++at) href.replace(at, 5, "&");
+    for (std::size_t at = 0; (at = href.find("&amp;", at)) != std::string::npos; ++at)
+        href.replace(at, 5, "&");
     std::string out;
     for (std::size_t i = 0; i < href.size(); ++i) {
         if (href[i] == '%' && i + 2 < href.size() + 0 && i + 2 <= href.size() - 1) {
@@ -286,20 +304,23 @@ std::string PercentDecode(std::string href) {
 TEST_F(HomeTest, DemoBuildsTheWholeSite) {
     const Outcome run = Command({"demo", "--home", home_.string(), "--seed", "1"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out, "Done: Done! You can now create your site.\n"
-                       "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n"
-                       "Site: " + (Site() / "index.html").string() + "\n");
+    EXPECT_EQ(run.out,
+              "Done: Done! You can now create your site.\n"
+              "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n"
+              "Site: " +
+                  (Site() / "index.html").string() + "\n");
     std::set<std::string> pages;
     for (const auto& e : fs::directory_iterator(Site())) pages.insert(e.path().filename().string());
-    EXPECT_EQ(pages, (std::set<std::string>{
-                         "assets", "index.html", "dangers-of-depression.html", "depression-explained.html",
-                         "depression-fighting-foods.html", "signs-and-symptoms.html",
-                         "building-daily-routines.html", "exercise-and-mood.html", "helping-a-friend.html",
-                         "mindfulness-basics.html", "seasonal-depression.html", "sleep-and-depression.html",
-                         "talking-to-a-doctor.html"}));
+    EXPECT_EQ(pages,
+              (std::set<std::string>{"assets", "index.html", "dangers-of-depression.html",
+                                     "depression-explained.html", "depression-fighting-foods.html",
+                                     "signs-and-symptoms.html", "building-daily-routines.html",
+                                     "exercise-and-mood.html", "helping-a-friend.html",
+                                     "mindfulness-basics.html", "seasonal-depression.html",
+                                     "sleep-and-depression.html", "talking-to-a-doctor.html"}));
     // The main article is "can kids get depressed.txt": it is shown on the index page.
-    EXPECT_EQ(ReadAll(Site() / "index.html"),
-              ReadAll(fs::path(QUORVANE_SOURCE_DIR) / "tests" / "fixtures" / "demo" / "index.html"));
+    EXPECT_EQ(ReadAll(Site() / "index.html"), ReadAll(fs::path(QUORVANE_SOURCE_DIR) / "tests" /
+                                                      "fixtures" / "demo" / "index.html"));
     EXPECT_EQ(ReadAll(Site() / "assets" / "images" / "bg.jpg"),
               ReadAll(home_ / "appimages" / "Image288.jpg"));
 }
@@ -307,10 +328,10 @@ TEST_F(HomeTest, DemoBuildsTheWholeSite) {
 TEST_F(HomeTest, EveryLinkOfTheDemoSiteResolvesAndEveryPagePassesTidy) {
     for (const char* variation : {"1", "2"}) {
         for (const char* video : {"fWFuQR_Wt4M", ""}) {
-            const Outcome run = Command({"demo", "--home", home_.string(), "--set",
-                                     std::string("variation=") + variation, "--set",
-                                     std::string("video_id=") + video, "--set",
-                                     "optin_code=<form action=\"#\"><input name=\"email\"></form>"});
+            const Outcome run = Command(
+                {"demo", "--home", home_.string(), "--set", std::string("variation=") + variation,
+                 "--set", std::string("video_id=") + video, "--set",
+                 "optin_code=<form action=\"#\"><input name=\"email\"></form>"});
             ASSERT_EQ(run.status, 0) << run.out << run.err;
             int pages = 0;
             for (const auto& e : fs::directory_iterator(Site(variation))) {
@@ -318,7 +339,8 @@ TEST_F(HomeTest, EveryLinkOfTheDemoSiteResolvesAndEveryPagePassesTidy) {
                 ++pages;
                 const std::string page = ReadAll(e.path());
                 for (const std::string& href : Links(page)) {
-                    if (href == "http://" || href.rfind("https://www.youtube-nocookie.com/embed/", 0) == 0 ||
+                    if (href == "http://" ||
+                        href.rfind("https://www.youtube-nocookie.com/embed/", 0) == 0 ||
                         href == "#") {
                         continue;  // the addresses the settings supply
                     }
@@ -330,7 +352,8 @@ TEST_F(HomeTest, EveryLinkOfTheDemoSiteResolvesAndEveryPagePassesTidy) {
                 EXPECT_LT(WEXITSTATUS(status), 2) << "tidy finds errors in " << e.path();
                 EXPECT_EQ(page.find("#ADTUBEID#"), std::string::npos);
                 // The video frame is there exactly when a video id is set.
-                EXPECT_EQ(page.find("youtube-nocookie.com/embed/" + std::string(video)) != std::string::npos,
+                EXPECT_EQ(page.find("youtube-nocookie.com/embed/" + std::string(video)) !=
+                              std::string::npos,
                           video[0] != '\0')
                     << e.path();
             }
@@ -347,10 +370,28 @@ TEST_F(HomeTest, BuildCommandWithSettingsAndJson) {
     const auto config = dir_.Write("site.toml",
                                    "site_name = \"My Site\"\nfooter_text = \"(c) me\"\n"
                                    "rewrite_articles = false\n");
-    const Outcome run = Command({"build", "--home", home_.string(), "--articles", (dir_ / "arts").string(),
-                             "--main", "one.txt", "--featured", "two.txt", "--featured", "three.txt",
-                             "--featured", "four.txt", "--featured", "five.txt", "--config",
-                             config.string(), "--set", "site_headline=Head", "--json", "--seed", "3"});
+    const Outcome run = Command({"build",
+                                 "--home",
+                                 home_.string(),
+                                 "--articles",
+                                 (dir_ / "arts").string(),
+                                 "--main",
+                                 "one.txt",
+                                 "--featured",
+                                 "two.txt",
+                                 "--featured",
+                                 "three.txt",
+                                 "--featured",
+                                 "four.txt",
+                                 "--featured",
+                                 "five.txt",
+                                 "--config",
+                                 config.string(),
+                                 "--set",
+                                 "site_headline=Head",
+                                 "--json",
+                                 "--seed",
+                                 "3"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string arts = (dir_ / "arts").string() + "/";
     EXPECT_EQ(WithoutSeconds(run.out),
@@ -365,7 +406,8 @@ TEST_F(HomeTest, BuildCommandWithSettingsAndJson) {
     EXPECT_NE(index.find("<title>My Site - Head</title>"), std::string::npos);
     EXPECT_NE(index.find("(c) me"), std::string::npos);
     EXPECT_TRUE(fs::exists(Site() / "50%-off-#1?.html"));
-    EXPECT_NE(ReadAll(Site() / "two.html").find("href=\"./50%25-off-%231%3F.html\""), std::string::npos);
+    EXPECT_NE(ReadAll(Site() / "two.html").find("href=\"./50%25-off-%231%3F.html\""),
+              std::string::npos);
 }
 
 TEST_F(HomeTest, CommandErrorsTable) {
@@ -373,8 +415,9 @@ TEST_F(HomeTest, CommandErrorsTable) {
     const auto unknown = dir_.Write("unknown.toml", "site_nam = \"x\"\n");
     const auto wrong = dir_.Write("wrong.toml", "variation = 2\n");
     const std::string arts = (dir_ / "arts").string();
-    const std::vector<std::string> select = {"--articles", arts, "--main", "a.txt", "--featured", "a.txt",
-                                             "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt"};
+    const std::vector<std::string> select = {"--articles", arts,    "--main",     "a.txt",
+                                             "--featured", "a.txt", "--featured", "a.txt",
+                                             "--featured", "a.txt", "--featured", "a.txt"};
     auto build = [&](std::vector<std::string> extra) {
         std::vector<std::string> args = {"build", "--home", home_.string()};
         args.insert(args.end(), select.begin(), select.end());
@@ -390,7 +433,8 @@ TEST_F(HomeTest, CommandErrorsTable) {
         return Command(args);
     };
     // One byte that is not UTF-8, after a line that is.
-    const auto latin1 = dir_.Write("latin1.toml", "# Caf\xC3\xA9 settings\nsite_name = \"Caf\xE9\"\n");
+    const auto latin1 =
+        dir_.Write("latin1.toml", "# Caf\xC3\xA9 settings\nsite_name = \"Caf\xE9\"\n");
     const std::string pipe = (dir_ / "pipe").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     fs::create_directory(dir_ / "arts" / "folder.txt");
@@ -407,21 +451,24 @@ TEST_F(HomeTest, CommandErrorsTable) {
         {"unknown key", build({"--config", unknown.string()}), 2,
          "quorvane: settings file '" + unknown.string() + "': unknown setting 'site_nam'\n"},
         {"wrong type", build({"--config", wrong.string()}), 2,
-         "quorvane: settings file '" + wrong.string() + "': setting 'variation' must be a text in quotes\n"},
+         "quorvane: settings file '" + wrong.string() +
+             "': setting 'variation' must be a text in quotes\n"},
         {"bad --set", build({"--set", "rewrite_articles=yes"}), 2,
          "quorvane: setting 'rewrite_articles' must be true or false, not 'yes'\n"},
         {"missing background", build({"--set", "background=none.jpg"}), 2,
          "Error: Cannot use the background image '" + (home_ / "appimages" / "none.jpg").string() +
              "': No such file or directory\n"},
         {"three featured",
-         Command({"build", "--home", home_.string(), "--articles", arts, "--main", "a.txt", "--featured",
-                  "a.txt", "--featured", "a.txt", "--featured", "a.txt"}),
+         Command({"build", "--home", home_.string(), "--articles", arts, "--main", "a.txt",
+                  "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt"}),
          2, "quorvane: --featured must be given exactly four times, not 3\n"},
         {"settings not UTF-8", build({"--config", latin1.string()}), 2,
          "quorvane: settings file '" + latin1.string() +
-             "' is not valid UTF-8 (line 2, column 17): a settings file is TOML, which is always UTF-8\n"},
+             "' is not valid UTF-8 (line 2, column 17): a settings file is TOML, which is always "
+             "UTF-8\n"},
         {"settings a pipe", build({"--config", pipe}), 2,
-         "quorvane: cannot read settings file '" + pipe + "': is a pipe (FIFO), not a regular file\n"},
+         "quorvane: cannot read settings file '" + pipe +
+             "': is a pipe (FIFO), not a regular file\n"},
         {"settings a device", build({"--config", "/dev/zero"}), 2,
          "quorvane: cannot read settings file '/dev/zero': is a device, not a regular file\n"},
         {"settings a folder", build({"--config", arts}), 2,
@@ -429,7 +476,8 @@ TEST_F(HomeTest, CommandErrorsTable) {
         {"background a device", build({"--set", "background=/dev/zero"}), 2,
          "Error: Cannot use the background image '/dev/zero': is a device, not a regular file\n"},
         {"background a pipe", build({"--set", "background=" + pipe}), 2,
-         "Error: Cannot use the background image '" + pipe + "': is a pipe (FIFO), not a regular file\n"},
+         "Error: Cannot use the background image '" + pipe +
+             "': is a pipe (FIFO), not a regular file\n"},
         {"main article a pipe", slot(0, pipe), 2,
          "Error: Cannot use the article '" + pipe + "': it is a pipe (FIFO), not a regular file\n"},
         {"featured article a device", slot(3, "/dev/zero"), 2,
@@ -437,21 +485,29 @@ TEST_F(HomeTest, CommandErrorsTable) {
         {"featured article a folder", slot(4, (dir_ / "arts" / "folder.txt").string()), 2,
          "Error: Cannot use the article '" + (dir_ / "arts" / "folder.txt").string() +
              "': it is a folder, not a file\n"},
-        {"empty main", slot(0, ""), 2, "Missing Info: You need to select more articles for your site.\n"},
-        {"empty featured", slot(2, ""), 2, "Missing Info: You need to select more articles for your site.\n"},
-        {"rules a pipe", Command({"build", "--home", rules_home.string(), "--articles", arts, "--main", "a.txt",
-                                  "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt",
-                                  "--featured", "a.txt", "--set", "rewrite_articles=true"}),
-         2, "quorvane: cannot read the rule file '" + (rules_home / "rwdb.txt").string() +
-                "': it is a pipe (FIFO), not a regular file\n"},
+        {"empty main", slot(0, ""), 2,
+         "Missing Info: You need to select more articles for your site.\n"},
+        {"empty featured", slot(2, ""), 2,
+         "Missing Info: You need to select more articles for your site.\n"},
+        {"rules a pipe",
+         Command({"build", "--home", rules_home.string(), "--articles", arts, "--main", "a.txt",
+                  "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt", "--featured",
+                  "a.txt", "--set", "rewrite_articles=true"}),
+         2,
+         "quorvane: cannot read the rule file '" + (rules_home / "rwdb.txt").string() +
+             "': it is a pipe (FIFO), not a regular file\n"},
         {"json refusal", build({"--config", unknown.string(), "--json"}), 2,
-         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"settings file '" + unknown.string() +
-             "': unknown setting 'site_nam'\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
+         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"settings file '" +
+             unknown.string() +
+             "': unknown setting "
+             "'site_nam'\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
              "\"seconds\":0.000000}\n"},
         {"json refusal of a bad command line",
          Command({"build", "--home", home_.string(), "--json", "--articles", arts}), 2,
-         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"--main is required\\nRun 'quorvane "
-         "--help' for usage.\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],\"seconds\":"
+         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"--main is required\\nRun "
+         "'quorvane "
+         "--help' for "
+         "usage.\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],\"seconds\":"
          "0.000000}\n"},
         {"json refusal of an empty slot", slot(1, "", {"--json"}), 2,
          "{\"status\":\"refused\",\"title\":\"Missing Info\",\"message\":\"You need to select more "
@@ -472,7 +528,8 @@ TEST_F(HomeTest, NoImagesMeansNoBackground) {
     fs::remove_all(home_ / "appimages");
     const Outcome run = Command({"demo", "--home", home_.string()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "Done: Done! You can now create your site.\nError: Please select a background.\n");
+    EXPECT_EQ(run.out,
+              "Done: Done! You can now create your site.\nError: Please select a background.\n");
 }
 
 TEST_F(HomeTest, MessagesSayOnlyWhatHappened) {
@@ -480,13 +537,15 @@ TEST_F(HomeTest, MessagesSayOnlyWhatHappened) {
     const std::string arts = (dir_ / "arts").string();
     const std::string gone = (dir_ / "gone" / "main.txt").string();
     // The main article vanished: every page but the index page is written.
-    const Outcome run = Command({"build", "--home", home_.string(), "--articles", arts, "--main", gone,
-                                 "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt",
-                                 "--featured", "a.txt"});
+    const Outcome run = Command({"build", "--home", home_.string(), "--articles", arts, "--main",
+                                 gone, "--featured", "a.txt", "--featured", "a.txt", "--featured",
+                                 "a.txt", "--featured", "a.txt"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Incomplete: The site is incomplete: its index page (index.html) was not written.\n\n"
-                       "These steps failed:\n- write page '" + (Site() / "index.html").string() +
-                           "': cannot read article '" + gone + "': No such file or directory\n");
+    EXPECT_EQ(run.out,
+              "Incomplete: The site is incomplete: its index page (index.html) was not written.\n\n"
+              "These steps failed:\n- write page '" +
+                  (Site() / "index.html").string() + "': cannot read article '" + gone +
+                  "': No such file or directory\n");
     EXPECT_TRUE(fs::exists(Site() / "a.html"));
     EXPECT_FALSE(fs::exists(Site() / "index.html"));
 
@@ -496,16 +555,19 @@ TEST_F(HomeTest, MessagesSayOnlyWhatHappened) {
     const Outcome none = Command({"demo", "--home", home_.string()});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "quorvane: the demo needs its five articles in '" + (home_ / "apparticles").string() +
-                            "', which cannot be read: No such file or directory; nothing was built\n");
+    EXPECT_EQ(none.err,
+              "quorvane: the demo needs its five articles in '" + (home_ / "apparticles").string() +
+                  "', which cannot be read: No such file or directory; nothing was built\n");
     dir_.Write("home/apparticles/depression explained.txt", "One.");
     dir_.Write("home/apparticles/signs and symptoms.txt", "Two.");
     const Outcome two = Command({"demo", "--home", home_.string(), "--json"});
     EXPECT_EQ(two.status, 2);
-    EXPECT_EQ(two.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"the demo needs its five "
-                       "articles in '" + (home_ / "apparticles").string() +
-                           "', which holds 2 of them; nothing was built\",\"site\":\"\",\"pages\":[],"
-                           "\"failures\":[],\"warnings\":[],\"seconds\":0.000000}\n");
+    EXPECT_EQ(two.out,
+              "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"the demo needs its five "
+              "articles in '" +
+                  (home_ / "apparticles").string() +
+                  "', which holds 2 of them; nothing was built\",\"site\":\"\",\"pages\":[],"
+                  "\"failures\":[],\"warnings\":[],\"seconds\":0.000000}\n");
     EXPECT_FALSE(fs::exists(Site()));
 }
 
@@ -514,9 +576,11 @@ TEST_F(HomeTest, AnEmptySlotLeavesTheOldSiteAsItWas) {
     const std::string index = ReadAll(Site() / "index.html");
     const fs::path arts = home_ / "apparticles";
     for (int k = 0; k < 5; ++k) {
-        std::vector<std::string> args = {"build", "--home", home_.string(), "--articles", arts.string(), "--main",
-                                         "helping a friend.txt"};
-        for (int f = 1; f < 5; ++f) args.insert(args.end(), {"--featured", "exercise and mood.txt"});
+        std::vector<std::string> args = {
+            "build",       "--home", home_.string(),        "--articles",
+            arts.string(), "--main", "helping a friend.txt"};
+        for (int f = 1; f < 5; ++f)
+            args.insert(args.end(), {"--featured", "exercise and mood.txt"});
         args[6 + (k == 0 ? 0 : 2 * k)] = "";
         const Outcome run = Command(args);
         EXPECT_EQ(run.status, 2) << k;
@@ -526,11 +590,13 @@ TEST_F(HomeTest, AnEmptySlotLeavesTheOldSiteAsItWas) {
 }
 
 TEST_F(HomeTest, JsonNamesThatAreNotUtf8Stay) {
-    for (const char* n : {"one", "two", "three", "four"}) dir_.Write(std::string("arts/") + n + ".txt", "Text.");
+    for (const char* n : {"one", "two", "three", "four"})
+        dir_.Write(std::string("arts/") + n + ".txt", "Text.");
     dir_.Write("arts/caf\xE9.txt", "Latin-1 name.");
-    const Outcome run = Command({"build", "--home", home_.string(), "--articles", (dir_ / "arts").string(),
-                                 "--main", "one.txt", "--featured", "two.txt", "--featured", "three.txt",
-                                 "--featured", "four.txt", "--featured", "one.txt", "--json", "--seed", "1"});
+    const Outcome run =
+        Command({"build", "--home", home_.string(), "--articles", (dir_ / "arts").string(),
+                 "--main", "one.txt", "--featured", "two.txt", "--featured", "three.txt",
+                 "--featured", "four.txt", "--featured", "one.txt", "--json", "--seed", "1"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(kit::IsValidUtf8(run.out));
     // The name that is not UTF-8 is written with its byte escaped, in the page
@@ -545,7 +611,8 @@ TEST_F(HomeTest, JsonNamesThatAreNotUtf8Stay) {
                                   {"caf\\\\xe9.html", arts + "caf\\\\xe9.txt"}}))
         << run.out;
     EXPECT_TRUE(fs::exists(Site() / "caf\xE9.html"));
-    EXPECT_EQ(cli::JsonString("a\"b\\c\n\x01\xC3\xA9\xFF\xC3"), "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\\\\xff\\\\xc3\"");
+    EXPECT_EQ(cli::JsonString("a\"b\\c\n\x01\xC3\xA9\xFF\xC3"),
+              "\"a\\\"b\\\\c\\n\\u0001\xC3\xA9\\\\xff\\\\xc3\"");
 }
 
 // Every page of `site` by its file name.
@@ -579,15 +646,21 @@ TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
         fs::remove_all(rules);
         fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data" / "rwdb.txt", rules);
         c.spoil();
-        const Outcome run = Command({"demo", "--home", home_.string(), "--seed", "3", "--set",
-                                     "rewrite_articles=true"});
+        const Outcome run = Command(
+            {"demo", "--home", home_.string(), "--seed", "3", "--set", "rewrite_articles=true"});
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.out, "Done: Done! You can now create your site.\n"
-                           "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
-                           "These steps failed:\n- load rules '" + rules.string() + "': " + c.reason + "\n"
-                           "Site: " + (Site() / "index.html").string() + "\n") << c.name;
+        EXPECT_EQ(run.out,
+                  "Done: Done! You can now create your site.\n"
+                  "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+                  "These steps failed:\n- load rules '" +
+                      rules.string() + "': " + c.reason +
+                      "\n"
+                      "Site: " +
+                      (Site() / "index.html").string() + "\n")
+            << c.name;
         const std::string original = ReadAll(home_ / "apparticles" / "exercise and mood.txt");
-        EXPECT_NE(ReadAll(Site() / "exercise-and-mood.html").find(original.substr(18, 60)), std::string::npos)
+        EXPECT_NE(ReadAll(Site() / "exercise-and-mood.html").find(original.substr(18, 60)),
+                  std::string::npos)
             << c.name;
         EXPECT_EQ(HtmlPages(Site()), plain) << c.name;
     }
@@ -596,8 +669,8 @@ TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
 TEST_F(HomeTest, SeededRewrittenBuildsRepeat) {
     std::string first;
     for (int round = 0; round < 2; ++round) {
-        const Outcome run = Command({"demo", "--home", home_.string(), "--seed", "11", "--set",
-                                 "rewrite_articles=true"});
+        const Outcome run = Command(
+            {"demo", "--home", home_.string(), "--seed", "11", "--set", "rewrite_articles=true"});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string page = ReadAll(Site() / "exercise-and-mood.html");
         if (round == 0) first = page;
@@ -627,14 +700,17 @@ TEST(ProgramFolder, HelpEndsWithTheFolderInUse) {
     const std::string saved_value = saved != nullptr ? saved : "";
     ::unsetenv("QUORVANE_HOME");
     // The test program sits in the build folder, beside the shipped data.
-    EXPECT_EQ(LastLine(Help({"--help"})), "Program folder: " + kit::ExecutableFolder().string() + "\n");
+    EXPECT_EQ(LastLine(Help({"--help"})),
+              "Program folder: " + kit::ExecutableFolder().string() + "\n");
     EXPECT_EQ(LastLine(Help({"--home", "/srv/q", "--help"})), "Program folder: /srv/q\n");
     ::setenv("QUORVANE_HOME", "/env/q", 1);
     EXPECT_EQ(LastLine(Help({"--help"})), "Program folder: /env/q\n");
     EXPECT_EQ(LastLine(Help({"demo", "--help"})), "Program folder: /env/q\n");
     EXPECT_EQ(LastLine(Help({"--home", "/srv/q", "--help"})), "Program folder: /srv/q\n");
-    if (saved != nullptr) ::setenv("QUORVANE_HOME", saved_value.c_str(), 1);
-    else ::unsetenv("QUORVANE_HOME");
+    if (saved != nullptr)
+        ::setenv("QUORVANE_HOME", saved_value.c_str(), 1);
+    else
+        ::unsetenv("QUORVANE_HOME");
 }
 
 }  // namespace

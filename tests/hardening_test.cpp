@@ -30,7 +30,8 @@ using testing::TempDir;
 // Every regular file below `root` with its bytes, except below `skip`.
 std::map<std::string, std::string> Snapshot(const fs::path& root, const fs::path& skip = {}) {
     std::map<std::string, std::string> files;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
         if (!skip.empty() && it->path() == skip) {
             it.disable_recursion_pending();
             continue;
@@ -53,7 +54,8 @@ Exit Program(const std::string& args, const std::string& prefix = "") {
     // The redirections come first, so that one in `args` wins.
     const std::string command = prefix + " '" + bin + "' > '" + (out / "out").string() + "' 2> '" +
                                 (out / "err").string() + "' " + args;
-    const int raw = std::system(("sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str());
+    const int raw = std::system(
+        ("sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
     return {status, ReadAll(out / "out") + ReadAll(out / "err")};
 }
@@ -65,14 +67,15 @@ protected:
     HardeningTest() : home_(dir_ / "home"), arts_(dir_ / "arts") {
         fs::create_directories(home_);
         for (const char* folder : {"template1", "template1_novideo", "appimages"}) {
-            fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data" / folder, home_ / folder, fs::copy_options::recursive);
+            fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data" / folder, home_ / folder,
+                     fs::copy_options::recursive);
         }
         fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "tests" / "fixtures" / "bad-input", arts_);
     }
 
     std::string BuildArgs(const std::string& extra = "") const {
-        std::string args = "build --json --seed 3 --home " + Quote(home_) + " --articles " + Quote(arts_) +
-                           " --main 'good 0.txt'";
+        std::string args = "build --json --seed 3 --home " + Quote(home_) + " --articles " +
+                           Quote(arts_) + " --main 'good 0.txt'";
         for (int i = 1; i < 5; ++i) args += " --featured 'good " + std::to_string(i) + ".txt'";
         return args + " " + extra;
     }
@@ -83,7 +86,8 @@ protected:
         EXPECT_GE(run.status, 0) << "killed by a signal: " << run.out;
         EXPECT_LE(run.status, 2) << run.out;
         EXPECT_EQ(Snapshot(arts_), articles_before) << "an article changed";
-        EXPECT_EQ(Snapshot(home_, home_ / "output"), home_before) << "a file outside the site changed";
+        EXPECT_EQ(Snapshot(home_, home_ / "output"), home_before)
+            << "a file outside the site changed";
         const fs::path site = home_ / "output" / "template1";
         if (!fs::is_directory(site)) return;
         for (const auto& e : fs::recursive_directory_iterator(site)) {
@@ -91,7 +95,8 @@ protected:
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << "a temporary file is left: " << name;
             if (e.path().extension() == ".html") {
                 const std::string page = ReadAll(e.path());
-                EXPECT_EQ(page.substr(page.size() >= 8 ? page.size() - 8 : 0), "</html>\n") << "partial page " << name;
+                EXPECT_EQ(page.substr(page.size() >= 8 ? page.size() - 8 : 0), "</html>\n")
+                    << "partial page " << name;
             }
         }
     }
@@ -120,7 +125,8 @@ TEST_F(HardeningTest, TheBadInputCorpusBuilds) {
         std::ofstream big(arts_ / "huge.txt", std::ios::binary);
         const std::string line = "A line of a very large article, never important. It goes on.\r\n";
         for (std::size_t written = 0; written < (100u << 20); written += line.size()) big << line;
-        std::ofstream(arts_ / "one line.txt", std::ios::binary) << std::string(10u << 20, 'w') << ".";
+        std::ofstream(arts_ / "one line.txt", std::ios::binary)
+            << std::string(10u << 20, 'w') << ".";
     }
     fs::create_directory(arts_ / "x.txt");  // a folder with an article's name
     const auto articles = Snapshot(arts_);
@@ -130,13 +136,18 @@ TEST_F(HardeningTest, TheBadInputCorpusBuilds) {
     EXPECT_EQ(run.status, 1) << run.out;  // the 256-byte page name cannot be a file name
     EXPECT_NE(run.out.find("File name too long"), std::string::npos) << run.out;
     const fs::path site = home_ / "output" / "template1";
-    for (const char* page : {"binary.html", "invalid-utf-8.html", "utf-16-with-bom.html", "empty.html",
-                             "say-\"hi\".html", "#1-50%-off?.html", ".html" /* ".hidden start.txt" has an empty stem */, "huge.html",
-                             "one-line.html", "deep-spintax.html", "caf\xC3\xA9-\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "de.html"}) {
+    for (const char* page : {"binary.html", "invalid-utf-8.html", "utf-16-with-bom.html",
+                             "empty.html", "say-\"hi\".html", "#1-50%-off?.html",
+                             ".html" /* ".hidden start.txt" has an empty stem */, "huge.html",
+                             "one-line.html", "deep-spintax.html",
+                             "caf\xC3\xA9-\xC3\xBCn\xC3\xAF"
+                             "c\xC3\xB8"
+                             "de.html"}) {
         EXPECT_TRUE(fs::exists(site / page)) << page;
     }
     EXPECT_FALSE(fs::exists(site / "x.html"));
-    EXPECT_NE(ReadAll(site / "utf-16-with-bom.html").find("UTF-16 article<br><br>\nWith a BOM."), std::string::npos);
+    EXPECT_NE(ReadAll(site / "utf-16-with-bom.html").find("UTF-16 article<br><br>\nWith a BOM."),
+              std::string::npos);
 }
 
 TEST_F(HardeningTest, DemoWithTheCorpusAmongTheDemoArticles) {
@@ -189,14 +200,17 @@ TEST_F(HardeningTest, FaultsAreReportedAndNothingIsLost) {
     }
     {
         // A symbolic link loop and a 50 MB asset in the template folder.
-        fs::create_directory_symlink(home_ / "template1" / "assets", home_ / "template1" / "assets" / "loop");
+        fs::create_directory_symlink(home_ / "template1" / "assets",
+                                     home_ / "template1" / "assets" / "loop");
         fs::create_symlink("/etc/hostname", home_ / "template1" / "outside.txt");
-        std::ofstream(home_ / "template1" / "assets" / "big.bin", std::ios::binary) << std::string(50u << 20, 'b');
+        std::ofstream(home_ / "template1" / "assets" / "big.bin", std::ios::binary)
+            << std::string(50u << 20, 'b');
         const auto home = Snapshot(home_, home_ / "output");
         const Exit run = Program(BuildArgs());
         CheckInvariants(run, articles, home);
         EXPECT_NE(run.out.find("skipped: a link to a folder"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("skipped: a link that leads out of the template folder"), std::string::npos);
+        EXPECT_NE(run.out.find("skipped: a link that leads out of the template folder"),
+                  std::string::npos);
         EXPECT_EQ(fs::file_size(home_ / "output" / "template1" / "assets" / "big.bin"), 50u << 20);
         EXPECT_FALSE(fs::exists(home_ / "output" / "template1" / "outside.txt"));
     }
@@ -204,16 +218,19 @@ TEST_F(HardeningTest, FaultsAreReportedAndNothingIsLost) {
 
 // Permissions bind only a user other than root: when the tests run as root,
 // the program runs as "nobody" here.
-std::string AsAnotherUser() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : ""; }
+std::string AsAnotherUser() {
+    return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+}
 
 void OpenToEveryone(const fs::path& root) {
     fs::permissions(root, fs::perms::all);
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (e.is_symlink()) continue;
-        fs::permissions(e.path(), e.is_directory() ? fs::perms::all
-                                                   : fs::perms::owner_read | fs::perms::owner_write |
-                                                         fs::perms::group_read | fs::perms::group_write |
-                                                         fs::perms::others_read | fs::perms::others_write);
+        fs::permissions(e.path(), e.is_directory()
+                                      ? fs::perms::all
+                                      : fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read | fs::perms::group_write |
+                                            fs::perms::others_read | fs::perms::others_write);
     }
 }
 
@@ -230,7 +247,8 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
         const Exit run = Program(BuildArgs(), AsAnotherUser());
         CheckInvariants(run, articles, home);
         EXPECT_EQ(run.status, 1) << run.out;
-        EXPECT_NE(run.out.find("cannot read article '" + (arts_ / "cr only.txt").string() + "': Permission denied"),
+        EXPECT_NE(run.out.find("cannot read article '" + (arts_ / "cr only.txt").string() +
+                               "': Permission denied"),
                   std::string::npos)
             << run.out;
         EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "mixed-breaks.html"));
@@ -238,16 +256,18 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
     {
         // A site folder nobody may write: the build cannot finish, says why
         // and changes nothing.
-        fs::permissions(home_ / "output" / "template1", fs::perms::owner_read | fs::perms::owner_exec |
-                                                           fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(home_ / "output" / "template1",
+                        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
         const auto home = Snapshot(home_);
         const Exit run = Program(BuildArgs(), AsAnotherUser());
         EXPECT_EQ(run.status, 1) << run.out;
         const std::string site = (home_ / "output" / "template1").string();
-        EXPECT_NE(run.out.find("\"message\":\"The site could not be finished, so '" + site +
-                               "' is left as it was.\\n\\nThese steps failed:\\n- write site folder '" + site +
-                               "': Permission denied\""),
-                  std::string::npos)
+        EXPECT_NE(
+            run.out.find("\"message\":\"The site could not be finished, so '" + site +
+                         "' is left as it was.\\n\\nThese steps failed:\\n- write site folder '" +
+                         site + "': Permission denied\""),
+            std::string::npos)
             << run.out;
         EXPECT_EQ(Snapshot(home_), home);
         EXPECT_EQ(Snapshot(arts_), articles);
@@ -265,7 +285,8 @@ TEST_F(HardeningTest, AnArticleRemovedAfterListingIsReported) {
     EXPECT_EQ(report.status, site::BuildStatus::kFailedSteps);
     bool reported = false;
     for (const auto& f : report.failures) {
-        reported = reported || f.reason == "cannot read article '" + (arts_ / "cr only.txt").string() +
+        reported = reported || f.reason == "cannot read article '" +
+                                               (arts_ / "cr only.txt").string() +
                                                "': No such file or directory";
     }
     EXPECT_TRUE(reported);
@@ -281,14 +302,16 @@ TEST_F(HardeningTest, RestArticlesThatAreNoLongerFilesAreListedFailures) {
     ASSERT_EQ(::mkfifo((arts_ / "cr only.txt").c_str(), 0600), 0);
     fs::remove(arts_ / "mixed breaks.txt");
     fs::create_symlink("/dev/zero", arts_ / "mixed breaks.txt");
-    ASSERT_EQ(::truncate((arts_ / "empty.txt").c_str(), static_cast<off_t>(kit::kMaxFileBytes) + 1), 0);
+    ASSERT_EQ(::truncate((arts_ / "empty.txt").c_str(), static_cast<off_t>(kit::kMaxFileBytes) + 1),
+              0);
     kit::Random random(1);
     site::BuildObserver observer;
     const site::BuildReport report = site::BuildSite(request, random, nullptr, observer);
     EXPECT_EQ(report.status, site::BuildStatus::kFailedSteps);
     std::vector<std::string> reasons;
     for (const auto& f : report.failures) {
-        if (f.reason.find("256 MB") != std::string::npos || f.reason.find("regular file") != std::string::npos) {
+        if (f.reason.find("256 MB") != std::string::npos ||
+            f.reason.find("regular file") != std::string::npos) {
             reasons.push_back(f.reason);
         }
     }
@@ -318,9 +341,10 @@ TEST_F(HardeningTest, AnArticleTooLargeForMemoryIsAListedFailure) {
     const Exit run = Program(BuildArgs(), "ulimit -v 1000000;");
     CheckInvariants(run, articles, home);
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_NE(run.out.find("\"reason\":\"cannot make the page of '" + (arts_ / "breaks.txt").string() +
-                           "': there is not enough memory to make the page\""),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("\"reason\":\"cannot make the page of '" + (arts_ / "breaks.txt").string() +
+                     "': there is not enough memory to make the page\""),
+        std::string::npos)
         << run.out;
     EXPECT_FALSE(fs::exists(home_ / "output" / "template1" / "breaks.html"));
     EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "mixed-breaks.html"));
@@ -359,8 +383,9 @@ TEST_F(HardeningTest, LinksThatLeadOutOfTheOutputFolderAreRefused) {
         {"a page inside, relative",
          [&] {
              fs::create_directories(site / "sub");
-             fs::create_symlink("../../../../../" + outside.path().filename().string() + "/old.html",
-                                site / "sub" / "page.html");
+             fs::create_symlink(
+                 "../../../../../" + outside.path().filename().string() + "/old.html",
+                 site / "sub" / "page.html");
              return site / "sub" / "page.html";
          },
          fs::weakly_canonical(outside / "old.html").string()},
@@ -376,11 +401,13 @@ TEST_F(HardeningTest, LinksThatLeadOutOfTheOutputFolderAreRefused) {
             c.target == outside.path().string() && c.name == std::string("output")
                 ? "'" + link.string() + "' is a symbolic link (to '" + c.target +
                       "'); the build writes only into a real folder there"
-                : "'" + link.string() + "' is a symbolic link that leads outside '" + real_output.string() +
-                      "' (to '" + c.target + "'); the build writes only inside it";
+                : "'" + link.string() + "' is a symbolic link that leads outside '" +
+                      real_output.string() + "' (to '" + c.target +
+                      "'); the build writes only inside it";
         EXPECT_EQ(run.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":" +
                                cli::JsonString("Cannot build the site: " + problem) +
-                               ",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],\"seconds\":0.000000}\n")
+                               ",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
+                               "\"seconds\":0.000000}\n")
             << c.name;
         EXPECT_EQ(Snapshot(outside.path()), outside_before) << c.name;
     }
@@ -411,8 +438,10 @@ TEST_F(HardeningTest, StreamsThatFailAreReported) {
          "quorvane: cannot write the output: No space left on device\n"},
         {"check to a full disk", "spin --check " + Quote(text) + " >/dev/full", 1,
          "quorvane: cannot write the output: No space left on device\n"},
-        {"rewrite to a full disk", "rewrite --rules " + Quote(rules) + " " + Quote(text) + " >/dev/full", 1,
-         "0 Replacements on 500000 words.\nquorvane: cannot write the output: No space left on device\n"},
+        {"rewrite to a full disk",
+         "rewrite --rules " + Quote(rules) + " " + Quote(text) + " >/dev/full", 1,
+         "0 Replacements on 500000 words.\nquorvane: cannot write the output: No space left on "
+         "device\n"},
         {"build report to a full disk", BuildArgs() + " >/dev/full", 1,
          "quorvane: cannot write the output: No space left on device\n"},
         {"a folder as standard input", "spin - < " + Quote(dir_.path()), 2,
@@ -431,8 +460,9 @@ TEST_F(HardeningTest, StreamsThatFailAreReported) {
     // A reader that goes away: the rest of the output cannot be written.
     const char* env = std::getenv("QUORVANE_TEST_BIN");
     const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
-    const std::string pipeline = "{ '" + bin + "' spin " + Quote(text) + " 2>" + Quote(dir_ / "err") +
-                                 "; echo $? >" + Quote(dir_ / "status") + "; } | head -c 1 >/dev/null";
+    const std::string pipeline = "{ '" + bin + "' spin " + Quote(text) + " 2>" +
+                                 Quote(dir_ / "err") + "; echo $? >" + Quote(dir_ / "status") +
+                                 "; } | head -c 1 >/dev/null";
     const fs::path script = dir_.Write("pipeline.sh", pipeline + "\n");
     ASSERT_EQ(std::system(("sh " + Quote(script)).c_str()), 0);
     EXPECT_EQ(ReadAll(dir_ / "status"), "1\n");
@@ -441,17 +471,20 @@ TEST_F(HardeningTest, StreamsThatFailAreReported) {
 
 TEST_F(HardeningTest, RewriteCommandOnBadRuleFilesAndLongText) {
     TempDir work;
-    std::ofstream(work / "binary.txt", std::ios::binary) << std::string("\x00\xff{\x01|}\r\n\x80{a|", 13);
+    std::ofstream(work / "binary.txt", std::ios::binary)
+        << std::string("\x00\xff{\x01|}\r\n\x80{a|", 13);
     {
         std::ofstream many(work / "million.txt");
         for (int i = 0; i < 1000000; ++i) many << "{w" << i << "|v" << i << "}\n";
     }
     std::ofstream(work / "line.txt", std::ios::binary) << std::string(10u << 20, 'a') << " w7 .";
     for (const char* rules : {"binary.txt", "million.txt"}) {
-        const Exit run = Program("rewrite --spintax --rules " + Quote(work / rules) + " " + Quote(work / "line.txt"));
+        const Exit run = Program("rewrite --spintax --rules " + Quote(work / rules) + " " +
+                                 Quote(work / "line.txt"));
         EXPECT_EQ(run.status, 0) << rules;
     }
-    const Exit run = Program("rewrite --spintax --rules " + Quote(work / "million.txt") + " " + Quote(work / "line.txt"));
+    const Exit run = Program("rewrite --spintax --rules " + Quote(work / "million.txt") + " " +
+                             Quote(work / "line.txt"));
     // The whole output: the long word unchanged, the rewritten one, then the count.
     const std::string want = std::string(10u << 20, 'a') + " {v7} .1 Replacements on 3 words.\n";
     EXPECT_EQ(run.out.size(), want.size());

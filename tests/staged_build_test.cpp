@@ -34,8 +34,8 @@ using testing::TempDir;
 std::map<std::string, std::string> Tree(const fs::path& root) {
     std::map<std::string, std::string> tree;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const std::string rel = it->path().lexically_relative(root).string();
         struct stat st {};
         ::lstat(it->path().c_str(), &st);
@@ -66,7 +66,8 @@ struct StagedSite {
     explicit StagedSite(int count) : home(dir / "home"), arts(dir / "arts") {
         fs::create_directories(home);
         for (const char* folder : {"template1", "template1_novideo", "appimages"}) {
-            fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data" / folder, home / folder, fs::copy_options::recursive);
+            fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data" / folder, home / folder,
+                     fs::copy_options::recursive);
         }
         for (int i = 0; i < count; ++i) {
             dir.Write("arts/article number " + std::to_string(i) + ".txt",
@@ -84,7 +85,8 @@ struct StagedSite {
         request.settings.txtSiteName = "First";
     }
 
-    site::BuildReport Build(site::BuildObserver& observer, site::BuildFiles& files = site::RealBuildFiles()) {
+    site::BuildReport Build(site::BuildObserver& observer,
+                            site::BuildFiles& files = site::RealBuildFiles()) {
         kit::Random random(3);
         return site::BuildSite(request, random, nullptr, observer, files);
     }
@@ -275,14 +277,16 @@ Exit Program(const std::string& args) {
     const char* env = std::getenv("QUORVANE_TEST_BIN");
     const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
     TempDir out;
-    const std::string command = "'" + bin + "' " + args + " > '" + (out / "out").string() + "' 2>&1";
+    const std::string command =
+        "'" + bin + "' " + args + " > '" + (out / "out").string() + "' 2>&1";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out / "out")};
 }
 
 std::string CommandLine(const StagedSite& s, const std::string& extra = "") {
-    std::string args = "build --seed 3 --home '" + s.home.string() + "' --articles '" + s.arts.string() + "'" +
-                       " --main '" + s.request.lblSelected[0].shown_name + "'";
+    std::string args = "build --seed 3 --home '" + s.home.string() + "' --articles '" +
+                       s.arts.string() + "'" + " --main '" + s.request.lblSelected[0].shown_name +
+                       "'";
     for (int k = 1; k < 5; ++k) args += " --featured '" + s.request.lblSelected[k].shown_name + "'";
     return args + extra;
 }
@@ -291,9 +295,9 @@ TEST(StagedBuild, ASecondBuildOfTheSameSiteIsRefused) {
     StagedSite s(40);
     s.MakeOldSite();
     const auto old_site = Tree(s.Site());
-    for (const Moment& moment : {Moment{"staging", BuildStage::kStaging},
-                                 Moment{"pages", BuildStage::kWritingPages},
-                                 Moment{"switch", BuildStage::kSwitching}}) {
+    for (const Moment& moment :
+         {Moment{"staging", BuildStage::kStaging}, Moment{"pages", BuildStage::kWritingPages},
+          Moment{"switch", BuildStage::kSwitching}}) {
         SCOPED_TRACE(moment.name);
         StoppedBuild first(s, moment);
         ASSERT_TRUE(first.reached());
@@ -315,16 +319,17 @@ TEST(StagedBuild, ASecondBuildOfTheSameSiteIsRefused) {
     // Another variation is another site, with a lock of its own.
     site::SiteLock other;
     std::string error;
-    EXPECT_EQ(other.TryLock(s.home / "output" / ".template2.lock", &error), site::SiteLock::Result::kLocked);
+    EXPECT_EQ(other.TryLock(s.home / "output" / ".template2.lock", &error),
+              site::SiteLock::Result::kLocked);
     EXPECT_EQ(Program(CommandLine(s)).status, 0);
 }
 
 // File-system calls that fail where a case says.
 class FailingFiles : public site::BuildFiles {
 public:
-    int fail_folder = 0;              // errno for making the staging folder
-    std::string fail_page;            // the page whose writing fails with ENOSPC
-    std::vector<int> rename_errors;   // errno for the first, second, ... rename (0: succeeds)
+    int fail_folder = 0;             // errno for making the staging folder
+    std::string fail_page;           // the page whose writing fails with ENOSPC
+    std::vector<int> rename_errors;  // errno for the first, second, ... rename (0: succeeds)
 
     int MakeFolder(const fs::path& path, unsigned mode) override {
         if (fail_folder != 0 && path.filename() == ".template1.staging") return fail_folder;
@@ -352,7 +357,9 @@ TEST(StagedBuild, ABuildThatCannotFinishLeavesTheOldSite) {
         bool left_aside;  // the old site waits under its aside name for the next start
     };
     auto site_of = [](const StagedSite& s) { return s.Site().string(); };
-    auto aside_of = [](const StagedSite& s) { return (s.home / "output" / ".template1.aside").string(); };
+    auto aside_of = [](const StagedSite& s) {
+        return (s.home / "output" / ".template1.aside").string();
+    };
     const Case cases[] = {
         {"the staging folder cannot be made", [](FailingFiles* f) { f->fail_folder = EACCES; },
          [](const StagedSite& s) {
@@ -360,7 +367,8 @@ TEST(StagedBuild, ABuildThatCannotFinishLeavesTheOldSite) {
                     "': Permission denied";
          },
          false},
-        {"the disk fills while pages are written", [](FailingFiles* f) { f->fail_page = "article-number-20.html"; },
+        {"the disk fills while pages are written",
+         [](FailingFiles* f) { f->fail_page = "article-number-20.html"; },
          [&](const StagedSite& s) {
              return "- write page '" + site_of(s) +
                     "/article-number-20.html': cannot write the page: No space left on device";
@@ -368,24 +376,34 @@ TEST(StagedBuild, ABuildThatCannotFinishLeavesTheOldSite) {
          false},
         {"the disk fills at the background", [](FailingFiles* f) { f->fail_page = "bg.jpg"; },
          [&](const StagedSite& s) {
-             return "- copy background '" + site_of(s) + "/assets/images/bg.jpg': No space left on device";
+             return "- copy background '" + site_of(s) +
+                    "/assets/images/bg.jpg': No space left on device";
          },
          false},
         {"the old site cannot move aside", [](FailingFiles* f) { f->rename_errors = {EBUSY}; },
          [&](const StagedSite& s) {
-             return "- replace site '" + site_of(s) + "': cannot move the old site aside to '" + aside_of(s) +
-                    "': Device or resource busy";
+             return "- replace site '" + site_of(s) + "': cannot move the old site aside to '" +
+                    aside_of(s) + "': Device or resource busy";
          },
          false},
-        {"the new site cannot move in", [](FailingFiles* f) { f->rename_errors = {0, EIO}; },
+        {"the new site cannot move in",
+         [](FailingFiles* f) {
+             f->rename_errors = {0, EIO};
+         },
          [&](const StagedSite& s) {
-             return "- replace site '" + site_of(s) + "': cannot move the new site in: Input/output error";
+             return "- replace site '" + site_of(s) +
+                    "': cannot move the new site in: Input/output error";
          },
          false},
-        {"the new site cannot move in, nor the old one back", [](FailingFiles* f) { f->rename_errors = {0, EIO, EIO}; },
+        {"the new site cannot move in, nor the old one back",
+         [](FailingFiles* f) {
+             f->rename_errors = {0, EIO, EIO};
+         },
          [&](const StagedSite& s) {
-             return "- replace site '" + site_of(s) + "': cannot move the new site in: Input/output error; the old site is in '" +
-                    aside_of(s) + "' (Input/output error) and is put back when the program starts next";
+             return "- replace site '" + site_of(s) +
+                    "': cannot move the new site in: Input/output error; the old site is in '" +
+                    aside_of(s) +
+                    "' (Input/output error) and is put back when the program starts next";
          },
          true},
     };
@@ -403,7 +421,8 @@ TEST(StagedBuild, ABuildThatCannotFinishLeavesTheOldSite) {
         EXPECT_TRUE(report.pages.empty());
         EXPECT_EQ(report.title, "Error");
         EXPECT_EQ(report.message, "The site could not be finished, so '" + s.Site().string() +
-                                      "' is left as it was.\n\nThese steps failed:\n" + c.failure(s));
+                                      "' is left as it was.\n\nThese steps failed:\n" +
+                                      c.failure(s));
         if (c.left_aside) {
             EXPECT_FALSE(fs::exists(s.Site()));
             site::RecoverInterruptedBuilds(s.home);
@@ -424,7 +443,8 @@ TEST(StagedBuild, ACommandFailingToFinishExitsWithOne) {
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_EQ(run.out, "Error: The site could not be finished, so '" + s.Site().string() +
                            "' is left as it was.\n\nThese steps failed:\n- lock site '" +
-                           (s.home / "output" / ".template1.lock").string() + "': Is a directory\n");
+                           (s.home / "output" / ".template1.lock").string() +
+                           "': Is a directory\n");
     EXPECT_EQ(Tree(s.Site()), old_site);
 }
 
@@ -433,7 +453,8 @@ class CountingRewriter : public site::BodyRewriter {
 public:
     std::string RewriteAndSpin(const std::string& body, kit::Random& random) override {
         std::string out = body;
-        for (std::size_t i = 0; i < body.size() % 7 + 1; ++i) out += "{" + std::to_string(random.RandomNumber(100)) + "}";
+        for (std::size_t i = 0; i < body.size() % 7 + 1; ++i)
+            out += "{" + std::to_string(random.RandomNumber(100)) + "}";
         return out;
     }
 };
@@ -470,7 +491,8 @@ TEST(StagedBuild, TheCommandLinePutsAnInterruptedSwitchBackAtStart) {
     fs::rename(s.Site(), s.home / "output" / ".template1.aside");
     s.dir.Write("home/output/.template1.staging/index.html", "half");
     s.dir.Write("spintax.txt", "{a|a}");
-    const Exit run = Program("--home '" + s.home.string() + "' spin '" + (s.dir / "spintax.txt").string() + "'");
+    const Exit run =
+        Program("--home '" + s.home.string() + "' spin '" + (s.dir / "spintax.txt").string() + "'");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(Tree(s.Site()), old_site);
     EXPECT_EQ(LeftInOutput(s.home), std::vector<std::string>{});

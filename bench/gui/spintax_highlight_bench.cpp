@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         QElapsedTimer all;
         all.start();
         highlighter->Finish();
-        std::printf("in one go:        %8.1f ms to colour %.1f MB (%d lines)\n", Ms(all.nsecsElapsed()),
-                    text.size() / 1048576.0, box.document()->blockCount());
+        std::printf("in one go:        %8.1f ms to colour %.1f MB (%d lines)\n",
+                    Ms(all.nsecsElapsed()), text.size() / 1048576.0, box.document()->blockCount());
     }
 
     QPlainTextEdit box;
@@ -72,8 +72,11 @@ int main(int argc, char** argv) {
     const std::int64_t set_ns = clock.nsecsElapsed();
     const std::int64_t gap_ns = LongestGapUntilColoured(highlighter);
     std::printf("text set:         %8.1f ms for setPlainText with the first slice\n", Ms(set_ns));
-    std::printf("coloured:         %8.1f ms in %d slices; longest slice %.1f ms; longest event-loop gap %.1f ms\n",
-                Ms(clock.nsecsElapsed()), highlighter->Slices(), Ms(highlighter->LongestSliceNs()), Ms(gap_ns));
+    std::printf(
+        "coloured:         %8.1f ms in %d slices; longest slice %.1f ms; longest event-loop gap "
+        "%.1f ms\n",
+        Ms(clock.nsecsElapsed()), highlighter->Slices(), Ms(highlighter->LongestSliceNs()),
+        Ms(gap_ns));
 
     // One "{" typed at the top changes the depth of every line below it.
     const int slices_before = highlighter->Slices();
@@ -82,8 +85,10 @@ int main(int argc, char** argv) {
     cursor.insertText("{");
     const std::int64_t key_ns = clock.nsecsElapsed();
     const std::int64_t key_gap_ns = LongestGapUntilColoured(highlighter);
-    std::printf("'{' typed at top: %8.1f ms for the keystroke; %8.1f ms to recolour in %d slices; "
-                "longest event-loop gap %.1f ms\n",
-                Ms(key_ns), Ms(clock.nsecsElapsed()), highlighter->Slices() - slices_before, Ms(key_gap_ns));
+    std::printf(
+        "'{' typed at top: %8.1f ms for the keystroke; %8.1f ms to recolour in %d slices; "
+        "longest event-loop gap %.1f ms\n",
+        Ms(key_ns), Ms(clock.nsecsElapsed()), highlighter->Slices() - slices_before,
+        Ms(key_gap_ns));
     return 0;
 }

@@ -41,7 +41,8 @@ int ExitStatus(site::BuildStatus status) {
 }
 
 bool LoadSettings(const BuildOptions& options, site::SiteSettings* settings, std::string* error) {
-    if (!options.config.empty() && !site::LoadSettingsFile(options.config, settings, error)) return false;
+    if (!options.config.empty() && !site::LoadSettingsFile(options.config, settings, error))
+        return false;
     for (const std::string& set : options.sets) {
         if (!site::ApplySettingAssignment(settings, set, error)) return false;
     }
@@ -62,7 +63,8 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
                                options.json, out, err);
         }
         std::string reason;
-        auto engine = std::make_shared<const rewrite::RewriteEngine>(rewrite::LoadRules(rules, &reason));
+        auto engine =
+            std::make_shared<const rewrite::RewriteEngine>(rewrite::LoadRules(rules, &reason));
         if (!reason.empty()) request.rules_failure = {site::kLoadRulesStep, rules.string(), reason};
         rewriter = site::MakeBodyRewriter([engine](const std::string& body, kit::Random& random) {
             return engine->RewriteAndSpin(body, random);
@@ -78,7 +80,8 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
         report.title = "Error";
         report.message = "The build stopped: there is not enough memory to go on.";
         report.site = site::SiteFolder(request.program_folder, request.settings.cboVariation);
-        report.failures.push_back({"build", report.site.string(), "there is not enough memory to go on"});
+        report.failures.push_back(
+            {"build", report.site.string(), "there is not enough memory to go on"});
     }
     if (options.json) {
         out << ReportJson(report) << "\n";
@@ -109,7 +112,8 @@ const char* const kBuildUsage =
     "\n"
     "Options:\n"
     "  --articles DIR    the article folder (required)\n"
-    "  --main NAME       the main article: a file name in the article folder, or a path (required)\n"
+    "  --main NAME       the main article: a file name in the article folder, or a path "
+    "(required)\n"
     "  --featured NAME   featured articles 1 to 4, given four times in order (required)\n"
     "  --config FILE     a settings file (TOML)\n"
     "  --set KEY=VALUE   one setting over the settings file; repeatable\n"
@@ -141,8 +145,9 @@ void AddBuildOptions(CLI::App* command, BuildOptions* options, bool with_selecti
     if (with_selection) {
         command->add_option("--articles", options->articles, "the article folder")->required();
         command->add_option("--main", options->main, "the main article")->required();
-        command->add_option("--featured", options->featured,
-                            "featured articles 1 to 4, given four times in order")
+        command
+            ->add_option("--featured", options->featured,
+                         "featured articles 1 to 4, given four times in order")
             ->required()
             ->expected(1)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -219,14 +224,16 @@ int RunBuild(const CommonOptions& common, const BuildOptions& options, std::ostr
     }
     site::BuildRequest request;
     std::string error;
-    if (!LoadSettings(options, &request.settings, &error)) return RefuseBuild(error, options.json, out, err);
+    if (!LoadSettings(options, &request.settings, &error))
+        return RefuseBuild(error, options.json, out, err);
     request.article_folder = options.articles;
     if (!site::ListFiles(request.article_folder, ".txt", &request.article_files, &error)) {
         return RefuseBuild("cannot read the article folder '" + options.articles + "': " + error,
                            options.json, out, err);
     }
     request.lblSelected[0] = SlotFromName(options.articles, options.main);
-    for (int k = 0; k < 4; ++k) request.lblSelected[k + 1] = SlotFromName(options.articles, options.featured[k]);
+    for (int k = 0; k < 4; ++k)
+        request.lblSelected[k + 1] = SlotFromName(options.articles, options.featured[k]);
     return Finish(common, request, options, out, err);
 }
 
@@ -235,13 +242,16 @@ int RunDemo(const CommonOptions& common, const BuildOptions& options, std::ostre
     site::BuildRequest request;
     site::SetDemoTexts(&request.settings);
     std::string error;
-    if (!LoadSettings(options, &request.settings, &error)) return RefuseBuild(error, options.json, out, err);
+    if (!LoadSettings(options, &request.settings, &error))
+        return RefuseBuild(error, options.json, out, err);
     const site::DemoSelection demo = site::SelectDemoData(common.program_folder);
     if (demo.filled < 5) {
         // Without its five articles the demo has nothing to build.
-        std::string message = "the demo needs its five articles in '" + demo.article_folder.string() + "', ";
-        message += demo.folder_error.empty() ? "which holds " + std::to_string(demo.filled) + " of them"
-                                             : "which cannot be read: " + demo.folder_error;
+        std::string message =
+            "the demo needs its five articles in '" + demo.article_folder.string() + "', ";
+        message += demo.folder_error.empty()
+                       ? "which holds " + std::to_string(demo.filled) + " of them"
+                       : "which cannot be read: " + demo.folder_error;
         return RefuseBuild(message + "; nothing was built", options.json, out, err);
     }
     request.article_folder = demo.article_folder;

@@ -61,7 +61,8 @@ int OutputToDescriptor::sync() { return WriteBuffered() ? 0 : -1; }
 std::string FlushOutput(std::ostream& out) {
     out.flush();
     int error = 0;
-    if (const auto* fd_out = dynamic_cast<const OutputToDescriptor*>(out.rdbuf())) error = fd_out->error();
+    if (const auto* fd_out = dynamic_cast<const OutputToDescriptor*>(out.rdbuf()))
+        error = fd_out->error();
     if (out.good() && error == 0) return "";
     return error != 0 ? std::generic_category().message(error) : "the output stream failed";
 }

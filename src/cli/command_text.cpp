@@ -8,11 +8,11 @@
 #include <system_error>
 
 #include "cli/commands.h"
-#include "rewrite/rule_loading.h"
 #include "kit/file_kit.h"
 #include "kit/spin.h"
 #include "kit/spintax_check.h"
 #include "rewrite/engine.h"
+#include "rewrite/rule_loading.h"
 
 namespace quorvane::cli {
 
@@ -141,11 +141,13 @@ namespace quorvane::cli {
 
 int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::istream& in,
                std::ostream& out, std::ostream& err) {
-    const std::filesystem::path rules_path =
-        options.rules.empty() ? common.program_folder / "rwdb.txt" : std::filesystem::path(options.rules);
+    const std::filesystem::path rules_path = options.rules.empty()
+                                                 ? common.program_folder / "rwdb.txt"
+                                                 : std::filesystem::path(options.rules);
     // A rule file that is a pipe, a device or a folder would block or never end.
     if (const std::string problem = kit::NotARegularFile(rules_path); !problem.empty()) {
-        err << "quorvane: cannot read the rule file '" << rules_path.string() << "': it " << problem << "\n";
+        err << "quorvane: cannot read the rule file '" << rules_path.string() << "': it " << problem
+            << "\n";
         return kExitRefused;
     }
     std::string text;
@@ -156,11 +158,13 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     }
     rewrite::RuleBase rules;
     if (!rules.Load(rules_path, &error)) {
-        err << "quorvane: cannot read the rule file '" << rules_path.string() << "': " << error << "\n";
+        err << "quorvane: cannot read the rule file '" << rules_path.string() << "': " << error
+            << "\n";
         return kExitRefused;
     }
     if (rules.lstReglas().empty()) {
-        err << "quorvane: the rule file '" << rules_path.string() << "' holds no rule; no word is replaced\n";
+        err << "quorvane: the rule file '" << rules_path.string()
+            << "' holds no rule; no word is replaced\n";
     }
     const rewrite::RewriteEngine engine(rules);
     kit::Random random = common.MakeRandom();

@@ -77,14 +77,16 @@ void AddCommonOptions(CLI::App* app, CommonOptions* common, std::string* seed) {
 
 // Checks --home and --seed as given and fills in the seed and the program
 // folder. Returns "" or the reason the options are refused.
-std::string CheckCommonOptions(const CLI::App& app, const std::string& seed, CommonOptions* common) {
+std::string CheckCommonOptions(const CLI::App& app, const std::string& seed,
+                               CommonOptions* common) {
     if (app.count("--home") > 0 && common->home.empty()) {
         return "--home needs a folder, not an empty text";
     }
     if (app.count("--seed") > 0) {
         std::uint64_t value = 0;
         if (!ParseSeed(seed, &value)) {
-            return "--seed must be a whole number from 0 to 18446744073709551615, not '" + seed + "'";
+            return "--seed must be a whole number from 0 to 18446744073709551615, not '" + seed +
+                   "'";
         }
         common->seed = value;
     }
@@ -94,7 +96,8 @@ std::string CheckCommonOptions(const CLI::App& app, const std::string& seed, Com
 // Chooses the program folder for --home and sets it up when it is the user's
 // own folder of an installed program; notices go to `err` after `program`.
 void SetUpFolder(const char* program, CommonOptions* common, std::ostream& err) {
-    const kit::ProgramFolderPlace place = kit::LocateProgramFolder(common->home, kit::CurrentFolderEnvironment());
+    const kit::ProgramFolderPlace place =
+        kit::LocateProgramFolder(common->home, kit::CurrentFolderEnvironment());
     const kit::ProgramFolderSetup setup = kit::SetUpProgramFolder(place);
     for (const std::string& notice : setup.notices) err << program << ": " << notice << "\n";
     if (!setup.error.empty()) err << program << ": " << setup.error << "\n";
@@ -115,8 +118,8 @@ constexpr const char* kWindowOptions =
 
 }  // namespace
 
-int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options,
-                       std::ostream& out, std::ostream& err) {
+int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options, std::ostream& out,
+                       std::ostream& err) {
     CLI::App app{"Quorvane", "quorvane-gui"};
     app.set_help_flag();
     bool help = false;

@@ -22,7 +22,7 @@ struct CommonOptions;
 // same option code as the commands, and resolves the program folder into
 // `options`. Returns -1 when the window should open, otherwise the exit status
 // after printing the usage (--help) or the error to `out` / `err`.
-int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options,
-                       std::ostream& out, std::ostream& err);
+int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options, std::ostream& out,
+                       std::ostream& err);
 
 }  // namespace quorvane::cli

@@ -96,8 +96,10 @@ std::string DecodeText(std::string_view bytes) {
         if (IsValidUtf8(bytes)) return std::string(bytes);
         return DecodeCp1252(bytes);
     }
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return DecodeUtf16(bytes.substr(2), false);
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") return DecodeUtf16(bytes.substr(2), true);
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+        return DecodeUtf16(bytes.substr(2), false);
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF")
+        return DecodeUtf16(bytes.substr(2), true);
     if (IsValidUtf8(bytes)) return std::string(bytes);
     return DecodeCp1252(bytes);
 }
@@ -153,7 +155,8 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
             }
             if (got == 0) break;
             // A file that grows while it is read is held to the same limit.
-            if (bytes->size() + static_cast<std::size_t>(got) > kMaxFileBytes) return fail(kTooLarge);
+            if (bytes->size() + static_cast<std::size_t>(got) > kMaxFileBytes)
+                return fail(kTooLarge);
             bytes->append(buffer, static_cast<std::size_t>(got));
         }
     } catch (const std::bad_alloc&) {

@@ -22,14 +22,34 @@ TEST(FileKitDecode, Table) {
         std::string want;
     } cases[] = {
         {"utf-8", "caf\xC3\xA9", "caf\xC3\xA9"},
-        {"utf-8 with BOM", "\xEF\xBB\xBF" "caf\xC3\xA9", "caf\xC3\xA9"},
-        {"utf-16 LE with BOM", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0", 10), "caf\xC3\xA9"},
+        {"utf-8 with BOM",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9",
+         "caf\xC3\xA9"},
+        {"utf-16 LE with BOM",
+         std::string("\xFF\xFE"
+                     "c\0a\0f\0\xE9\0",
+                     10),
+         "caf\xC3\xA9"},
         {"utf-16 BE with BOM", std::string("\xFE\xFF\0c\0a\0f\0\xE9", 10), "caf\xC3\xA9"},
         {"utf-16 surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},
-        {"utf-16 lone surrogate", std::string("\xFF\xFE\x3D\xD8" "a\0", 6), "\xEF\xBF\xBD" "a"},
-        {"cp1252 curly quotes", "\x93Hi\x94 it\x92s \x80" "5", "\xE2\x80\x9CHi\xE2\x80\x9D it\xE2\x80\x99s \xE2\x82\xAC" "5"},
+        {"utf-16 lone surrogate",
+         std::string("\xFF\xFE\x3D\xD8"
+                     "a\0",
+                     6),
+         "\xEF\xBF\xBD"
+         "a"},
+        {"cp1252 curly quotes",
+         "\x93Hi\x94 it\x92s \x80"
+         "5",
+         "\xE2\x80\x9CHi\xE2\x80\x9D it\xE2\x80\x99s \xE2\x82\xAC"
+         "5"},
         {"invalid utf-8 is cp1252", "caf\xE9", "caf\xC3\xA9"},
-        {"cp1252 undefined byte kept", "a\x81" "b", "a\xC2\x81" "b"},
+        {"cp1252 undefined byte kept",
+         "a\x81"
+         "b",
+         "a\xC2\x81"
+         "b"},
         {"empty", "", ""},
         {"CR only kept raw", "a\rb\r", "a\rb\r"},
     };
@@ -94,8 +114,7 @@ TEST(FileKitLoad, OnlyRegularFilesOfAtMost256MegabytesAreRead) {
         {edge, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NotARegularFile(c.path),
-                  c.reason.rfind("is larger", 0) == 0 ? "" : c.reason)
+        EXPECT_EQ(NotARegularFile(c.path), c.reason.rfind("is larger", 0) == 0 ? "" : c.reason)
             << c.path;
         std::string bytes = "old";
         std::string error;
@@ -136,7 +155,8 @@ TEST(FileKitSave, ReplacesAtomicallyAndKeepsPermissions) {
 
 TEST(FileKitSave, LongestNamesCanBeSaved) {
     TempDir dir;
-    const std::string name = std::string(250, 'n') + ".html";  // 255 bytes, the most a name may have
+    const std::string name =
+        std::string(250, 'n') + ".html";  // 255 bytes, the most a name may have
     std::string error;
     ASSERT_TRUE(SaveTextFile(dir / name, "page", &error)) << error;
     EXPECT_EQ(ReadAll(dir / name), "page");

@@ -31,7 +31,8 @@ std::string Env(const char* name) {
 
 bool DataBeside(const fs::path& folder) {
     std::error_code ec;
-    return fs::is_regular_file(folder / "rwdb.txt", ec) || fs::is_directory(folder / "template1", ec);
+    return fs::is_regular_file(folder / "rwdb.txt", ec) ||
+           fs::is_directory(folder / "template1", ec);
 }
 
 // $XDG_DATA_HOME/quorvane; ~/.local/share/quorvane when XDG_DATA_HOME is unset,
@@ -104,7 +105,8 @@ bool ReadPlainAt(int dir, const std::string& name, std::string* bytes, std::stri
 // Writes `bytes` to a new temporary file in `dir` and renames it over `name`,
 // so a failed copy leaves the old file whole; a link named `name` is replaced,
 // never written through.
-bool WriteReplacingAt(int dir, const std::string& name, const std::string& bytes, std::string* error) {
+bool WriteReplacingAt(int dir, const std::string& name, const std::string& bytes,
+                      std::string* error) {
     static std::atomic<unsigned> counter{0};
     const std::string temp = "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
                              std::to_string(counter.fetch_add(1));
@@ -118,8 +120,10 @@ bool WriteReplacingAt(int dir, const std::string& name, const std::string& bytes
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
     }
     if (ok && ::fsync(fd.get()) != 0) ok = false;
     if (ok && ::close(fd.release()) != 0) ok = false;
@@ -142,7 +146,8 @@ Fd OpenFolderBelow(int root, const fs::path& relative, std::string* error) {
             *error = "cannot create the folder '" + walked + "': " + Reason(errno);
             return Fd();
         }
-        Fd next(::openat(current.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Fd next(
+            ::openat(current.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.ok()) {
             *error = (errno == ELOOP || errno == ENOTDIR)
                          ? "'" + walked + "' is a link or not a folder"
@@ -218,8 +223,8 @@ void BringIn(int root, const fs::path& shipped, const fs::path& relative, Manife
     {
         const Fd fd(::open((shipped / relative).c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd.ok() || !ReadWhole(fd.get(), &source)) {
-            setup->notices.push_back("cannot read the shipped file '" + (shipped / relative).string() +
-                                     "': " + Reason(errno));
+            setup->notices.push_back("cannot read the shipped file '" +
+                                     (shipped / relative).string() + "': " + Reason(errno));
             return;
         }
     }
@@ -235,12 +240,15 @@ void BringIn(int root, const fs::path& shipped, const fs::path& relative, Manife
     const std::string name = relative.filename().string();
 
     struct stat st {};
-    const bool missing = ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    const bool missing =
+        ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
     std::string current;
     if (!missing && S_ISLNK(st.st_mode)) error = "it is a link";
-    const bool readable = !missing && !S_ISLNK(st.st_mode) && ReadPlainAt(dir.get(), name, &current, &error);
+    const bool readable =
+        !missing && !S_ISLNK(st.st_mode) && ReadPlainAt(dir.get(), name, &current, &error);
     const std::string current_hash = readable ? Hash(current) : "";
-    const bool untouched = readable && recorded != manifest->end() && current_hash == recorded->second;
+    const bool untouched =
+        readable && recorded != manifest->end() && current_hash == recorded->second;
 
     if (!missing && !readable) {
         if (!offered) setup->notices.push_back("left '" + key + "' alone: " + error);
@@ -258,7 +266,8 @@ void BringIn(int root, const fs::path& shipped, const fs::path& relative, Manife
         // version is offered once.
         if (key == "rwdb.txt") {
             if (!WriteReplacingAt(dir.get(), name + ".new", source, &error)) {
-                setup->notices.push_back("cannot write 'rwdb.txt.new' into the program folder: " + error);
+                setup->notices.push_back("cannot write 'rwdb.txt.new' into the program folder: " +
+                                         error);
                 return;
             }
             setup->notices.push_back(
@@ -329,8 +338,10 @@ ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place) {
     }
     Manifest manifest = ReadManifest(root.get());
     const Manifest before = manifest;
-    for (const fs::path& relative : files) BringIn(root.get(), place.shipped, relative, &manifest, &setup);
-    if (manifest != before && !WriteReplacingAt(root.get(), kShippedManifest, ManifestText(manifest), &error)) {
+    for (const fs::path& relative : files)
+        BringIn(root.get(), place.shipped, relative, &manifest, &setup);
+    if (manifest != before &&
+        !WriteReplacingAt(root.get(), kShippedManifest, ManifestText(manifest), &error)) {
         setup.notices.push_back(std::string("cannot write '") + kShippedManifest +
                                 "' into the program folder: " + error);
     }

@@ -33,17 +33,38 @@ TEST(ProgramFolder, LocateChoosesTheFolderInOrder) {
         fs::path folder;
         fs::path shipped;
     } cases[] = {
-        {"--home wins over everything", "/srv/q", {installed, "/env/q", "/xdg", user}, "/srv/q", {}},
-        {"QUORVANE_HOME wins over the executable", "", {installed, "/env/q", "/xdg", user}, "/env/q", {}},
-        {"QUORVANE_HOME wins over a build folder", "", {dir / "build", "/env/q", "", user}, "/env/q", {}},
+        {"--home wins over everything",
+         "/srv/q",
+         {installed, "/env/q", "/xdg", user},
+         "/srv/q",
+         {}},
+        {"QUORVANE_HOME wins over the executable",
+         "",
+         {installed, "/env/q", "/xdg", user},
+         "/env/q",
+         {}},
+        {"QUORVANE_HOME wins over a build folder",
+         "",
+         {dir / "build", "/env/q", "", user},
+         "/env/q",
+         {}},
         {"build folder: rwdb.txt beside", "", {dir / "build", "", "/xdg", user}, dir / "build", {}},
-        {"build folder: template1 beside", "", {dir / "build-templates-only", "", "/xdg", user},
-         dir / "build-templates-only", {}},
+        {"build folder: template1 beside",
+         "",
+         {dir / "build-templates-only", "", "/xdg", user},
+         dir / "build-templates-only",
+         {}},
         {"installed: XDG_DATA_HOME", "", {installed, "", "/xdg", user}, "/xdg/quorvane", shipped},
-        {"installed: no XDG_DATA_HOME", "", {installed, "", "", user},
-         dir / "user/.local/share/quorvane", shipped},
-        {"installed: relative XDG_DATA_HOME is ignored", "", {installed, "", "rel", user},
-         dir / "user/.local/share/quorvane", shipped},
+        {"installed: no XDG_DATA_HOME",
+         "",
+         {installed, "", "", user},
+         dir / "user/.local/share/quorvane",
+         shipped},
+        {"installed: relative XDG_DATA_HOME is ignored",
+         "",
+         {installed, "", "rel", user},
+         dir / "user/.local/share/quorvane",
+         shipped},
         {"installed without any home", "", {installed, "", "", ""}, installed, {}},
         {"no data anywhere", "", {dir / "bare/bin", "", "/xdg", user}, dir / "bare/bin", {}},
     };
@@ -63,7 +84,9 @@ protected:
         Ship("appimages/Image1.jpg", std::string("\xff\xd8\x00jpeg", 7));
         Ship("apparticles/one.txt", "One\nBody.\n");
     }
-    void Ship(const std::string& name, const std::string& bytes) { dir_.Write("share/quorvane/" + name, bytes); }
+    void Ship(const std::string& name, const std::string& bytes) {
+        dir_.Write("share/quorvane/" + name, bytes);
+    }
     void UserWrite(const std::string& name, const std::string& bytes) {
         dir_.Write("data/quorvane/" + name, bytes);
     }
@@ -82,7 +105,8 @@ protected:
 
 TEST_F(SetUpTest, FirstUseCopiesEveryShippedFileAndLaterStartsAreQuiet) {
     EXPECT_EQ(Start(), std::vector<std::string>{Created()});
-    for (const char* name : {"rwdb.txt", "template1/index.html", "appimages/Image1.jpg", "apparticles/one.txt"}) {
+    for (const char* name :
+         {"rwdb.txt", "template1/index.html", "appimages/Image1.jpg", "apparticles/one.txt"}) {
         EXPECT_EQ(ReadAll(user_ / name), ReadAll(shipped_ / name)) << name;
     }
     EXPECT_TRUE(fs::exists(user_ / kShippedManifest));
@@ -92,7 +116,8 @@ TEST_F(SetUpTest, FirstUseCopiesEveryShippedFileAndLaterStartsAreQuiet) {
     // No temporary file is left behind.
     size_t entries = 0;
     for (const auto& entry : fs::recursive_directory_iterator(user_)) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << entry.path();
         ++entries;
     }
     EXPECT_EQ(entries, 8u);  // 4 files, 3 folders, the manifest
@@ -107,11 +132,12 @@ TEST_F(SetUpTest, ChangedFilesAreKeptAndUntouchedOnesTakeNewerShippedVersions) {
     Ship("apparticles/one.txt", "One\nNew body.\n");
     Ship("apparticles/two.txt", "Two\n");
 
-    EXPECT_EQ(Start(), (std::vector<std::string>{
-                           "kept your changed rwdb.txt; the shipped rule base is beside it as rwdb.txt.new",
-                           "kept your changed 'template1/index.html'; the shipped version is '" +
-                               (shipped_ / "template1/index.html").string() + "'",
-                       }));
+    EXPECT_EQ(Start(),
+              (std::vector<std::string>{
+                  "kept your changed rwdb.txt; the shipped rule base is beside it as rwdb.txt.new",
+                  "kept your changed 'template1/index.html'; the shipped version is '" +
+                      (shipped_ / "template1/index.html").string() + "'",
+              }));
     EXPECT_EQ(ReadAll(user_ / "rwdb.txt"), "{happy|cheerful}\n");
     EXPECT_EQ(ReadAll(user_ / "rwdb.txt.new"), "{happy|glad|joyful}\n");
     EXPECT_EQ(ReadAll(user_ / "template1/index.html"), "<html>mine #ARTICLE#</html>\n");
@@ -138,8 +164,10 @@ TEST_F(SetUpTest, FilesOfUnknownOriginAreKept) {
     // A folder the user filled before there was a manifest.
     UserWrite("rwdb.txt", "{own|rules}\n");
     UserWrite("apparticles/one.txt", "One\nBody.\n");
-    EXPECT_EQ(Start(), std::vector<std::string>{
-                           "kept your changed rwdb.txt; the shipped rule base is beside it as rwdb.txt.new"});
+    EXPECT_EQ(
+        Start(),
+        std::vector<std::string>{
+            "kept your changed rwdb.txt; the shipped rule base is beside it as rwdb.txt.new"});
     EXPECT_EQ(ReadAll(user_ / "rwdb.txt"), "{own|rules}\n");
     EXPECT_EQ(ReadAll(user_ / "rwdb.txt.new"), "{happy|glad}\n");
     EXPECT_EQ(ReadAll(user_ / "template1/index.html"), "<html>#ARTICLE#</html>\n");
@@ -151,10 +179,11 @@ TEST_F(SetUpTest, LinksInsideTheFolderAreNeverFollowed) {
     fs::create_directories(user_);
     fs::create_directory_symlink(dir_ / "outside", user_ / "template1");
     fs::create_symlink(dir_ / "outside-rules.txt", user_ / "rwdb.txt");
-    EXPECT_EQ(Start(), (std::vector<std::string>{
-                           "left 'rwdb.txt' alone: it is a link",
-                           "left 'template1/index.html' alone: 'template1' is a link or not a folder",
-                       }));
+    EXPECT_EQ(Start(),
+              (std::vector<std::string>{
+                  "left 'rwdb.txt' alone: it is a link",
+                  "left 'template1/index.html' alone: 'template1' is a link or not a folder",
+              }));
     EXPECT_EQ(ReadAll(dir_ / "outside/index.html"), "outside page\n");
     EXPECT_EQ(ReadAll(dir_ / "outside-rules.txt"), "outside rules\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "outside"), fs::directory_iterator()), 1);
@@ -166,8 +195,8 @@ TEST_F(SetUpTest, LinksInsideTheFolderAreNeverFollowed) {
 TEST_F(SetUpTest, AFolderThatCannotBeCreatedIsAnError) {
     dir_.Write("file", "x");
     const ProgramFolderSetup setup = SetUpProgramFolder({dir_ / "file/quorvane", shipped_});
-    EXPECT_EQ(setup.error, "cannot create the program folder '" + (dir_ / "file/quorvane").string() +
-                               "': Not a directory");
+    EXPECT_EQ(setup.error, "cannot create the program folder '" +
+                               (dir_ / "file/quorvane").string() + "': Not a directory");
     EXPECT_EQ(setup.notices, std::vector<std::string>{});
 }
 

@@ -16,7 +16,7 @@ struct Groups {
     std::vector<std::size_t> close;      // position of its "}", or kUnmatched
     std::vector<std::size_t> sep_begin;  // its separators in `seps`
     std::vector<std::size_t> sep_count;
-    std::vector<std::size_t> seps;       // positions of the "|" of each group
+    std::vector<std::size_t> seps;  // positions of the "|" of each group
 };
 
 // Pairs braces with a stack: a "}" closes the nearest open "{". Braces left
@@ -98,10 +98,9 @@ std::string Spin(std::string_view text, Random& random) {
             continue;
         }
         const std::size_t options = g.sep_count[k] + 1;
-        const std::size_t choice = random.RandomNumber(static_cast<std::uint32_t>(
-            options > UINT32_MAX ? UINT32_MAX : options));
-        const std::size_t begin =
-            choice == 0 ? at + 1 : g.seps[g.sep_begin[k] + choice - 1] + 1;
+        const std::size_t choice = random.RandomNumber(
+            static_cast<std::uint32_t>(options > UINT32_MAX ? UINT32_MAX : options));
+        const std::size_t begin = choice == 0 ? at + 1 : g.seps[g.sep_begin[k] + choice - 1] + 1;
         const std::size_t finish =
             choice + 1 == options ? g.close[k] : g.seps[g.sep_begin[k] + choice];
         resume.push_back({g.close[k] + 1, end});

@@ -30,9 +30,9 @@ TEST(Spin, VariantsTable) {
         {"{a|}", {"a", ""}},
         {"{a|{b|c}}", {"a", "b", "c"}},
         {"{x{1|2}|y}z", {"x1z", "x2z", "yz"}},
-        {"{a|b", {"{a|b"}},                  // never closed
-        {"a|b}", {"a|b}"}},                  // never opened
-        {"{a|{b}", {"{a|b"}},                // the outer "{" stays literal
+        {"{a|b", {"{a|b"}},    // never closed
+        {"a|b}", {"a|b}"}},    // never opened
+        {"{a|{b}", {"{a|b"}},  // the outer "{" stays literal
         {"{a}}", {"a}"}},
         {"}{", {"}{"}},
         {"x | y", {"x | y"}},

@@ -87,13 +87,11 @@ std::string ReplaceIgnoringCase(std::string_view text, std::string_view find,
 
 }  // namespace
 
-Occurrence Find(std::string_view text, std::string_view find, CompareMode mode,
-                std::size_t from) {
+Occurrence Find(std::string_view text, std::string_view find, CompareMode mode, std::size_t from) {
     constexpr Occurrence kNone{std::string_view::npos, std::string_view::npos};
     if (find.empty() || from >= text.size()) return kNone;
     if (mode == CompareMode::kExact) {
-        const void* hit =
-            memmem(text.data() + from, text.size() - from, find.data(), find.size());
+        const void* hit = memmem(text.data() + from, text.size() - from, find.data(), find.size());
         if (hit == nullptr) return kNone;
         const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
         return {at, at + find.size()};

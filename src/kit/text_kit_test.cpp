@@ -29,12 +29,30 @@ TEST(TextKitReplace, Table) {
         {"aa", "a", "aa", 0, "aaaa"},  // replaced text is not searched again
         {"aa", "A", "aa", 1, "aaaa"},
         {"\xC3\x89t\xC3\xA9 \xC3\xA9T\xC3\x89", "\xC3\xA9t\xC3\xA9", "x", 1, "x x"},  // Été étÉ
-        {"\xC3\x9C" "ber \xC3\xBC" "ber", "\xC3\xBC" "ber", "over", 1, "over over"},  // Über über
-        {"\xC3\x9C" "ber \xC3\xBC" "ber", "\xC3\xBC" "ber", "over", 0, "\xC3\x9C" "ber over"},
-        {"\xE2\x84\xAA" "ey", "key", "x", 1, "x"},  // Kelvin sign lower-cases to k
+        {"\xC3\x9C"
+         "ber \xC3\xBC"
+         "ber",
+         "\xC3\xBC"
+         "ber",
+         "over", 1, "over over"},  // Über über
+        {"\xC3\x9C"
+         "ber \xC3\xBC"
+         "ber",
+         "\xC3\xBC"
+         "ber",
+         "over", 0,
+         "\xC3\x9C"
+         "ber over"},
+        {"\xE2\x84\xAA"
+         "ey",
+         "key", "x", 1, "x"},  // Kelvin sign lower-cases to k
         {"a\\\\b\\\\c", "\\\\", "\\", 0, "a\\b\\c"},
         {"x%%y%%%z", "%%", " ", 1, "x y %z"},
-        {"\xFF" "abc\xFF", "B", "-", 1, "\xFF" "a-c\xFF"},  // stray bytes pass through
+        {"\xFF"
+         "abc\xFF",
+         "B", "-", 1,
+         "\xFF"
+         "a-c\xFF"},  // stray bytes pass through
         {"ab\xC3", "\xC3", "!", 0, "ab!"},
     };
     for (const ReplaceCase& c : cases) {

@@ -11,11 +11,17 @@ TEST(Unicode, LowerCaseTable) {
         const char* want;
     } cases[] = {
         {"ABC def", "abc def"},
-        {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},                // ÉTÉ
-        {"\xC3\x9C" "BER", "\xC3\xBC" "ber"},                      // ÜBER
+        {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},  // ÉTÉ
+        {"\xC3\x9C"
+         "BER",
+         "\xC3\xBC"
+         "ber"},                                                   // ÜBER
         {"\xCE\xA3\xCE\x99\xCE\xA3", "\xCF\x83\xCE\xB9\xCF\x83"},  // ΣΙΣ -> σισ
-        {"a\xFF" "B", "a\xFF" "b"},                                // a stray byte stays
-        {"\xE2\x82\xAC", "\xE2\x82\xAC"},                          // €
+        {"a\xFF"
+         "B",
+         "a\xFF"
+         "b"},                             // a stray byte stays
+        {"\xE2\x82\xAC", "\xE2\x82\xAC"},  // €
     };
     for (const auto& c : cases) EXPECT_EQ(LowerCase(c.in), c.want) << c.in;
 }
@@ -28,7 +34,8 @@ TEST(Unicode, ValidityAndRoundTrip) {
     EXPECT_FALSE(IsValidUtf8("\xE2\x82"));      // cut off
     EXPECT_FALSE(IsValidUtf8("\x93quoted\x94"));
     std::string out;
-    for (char32_t c : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600', char32_t{kRawByteBase + 0x93}}) AppendUtf8(out, c);
+    for (char32_t c : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600', char32_t{kRawByteBase + 0x93}})
+        AppendUtf8(out, c);
     EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x93");
 }
 

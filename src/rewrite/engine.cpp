@@ -50,10 +50,12 @@ public:
         for (;;) {
             std::size_t cut = from;
             while (cut < term.size() && !IsBoundary(term[cut])) ++cut;
-            const auto [it, added] = row_of_.try_emplace({parent, std::string(term.substr(from, cut - from))},
-                                                         static_cast<std::uint32_t>(rows_.size()));
+            const auto [it, added] =
+                row_of_.try_emplace({parent, std::string(term.substr(from, cut - from))},
+                                    static_cast<std::uint32_t>(rows_.size()));
             if (added) {
-                if (rows_.size() >= kMaxRows) throw std::length_error("rule base: more than 1,073,741,824 rows of tokens");
+                if (rows_.size() >= kMaxRows)
+                    throw std::length_error("rule base: more than 1,073,741,824 rows of tokens");
                 rows_.emplace_back();
             }
             const std::uint32_t row = it->second;
@@ -89,7 +91,9 @@ private:
     // A first token has no context; the others are keyed by theirs, one up.
     static constexpr std::uint64_t kFirst = 0;
     static std::uint64_t ParentOf(std::uint32_t context) { return std::uint64_t{context} + 1; }
-    static std::uint32_t ContextFrom(std::uint64_t parent) { return static_cast<std::uint32_t>(parent - 1); }
+    static std::uint32_t ContextFrom(std::uint64_t parent) {
+        return static_cast<std::uint32_t>(parent - 1);
+    }
 
     struct Row {
         std::uint32_t group = TokenIndex::kNoGroup;
@@ -155,10 +159,11 @@ struct Walk {
 // `data`: the lower-cased text; `boundaries`: its boundary bits. Like every
 // step, it takes the scan's parts as plain values, which the calls and
 // writes of the loop cannot change.
-[[gnu::always_inline]] inline std::size_t GatherCandidates(const char* data, const std::uint64_t* boundaries,
+[[gnu::always_inline]] inline std::size_t GatherCandidates(const char* data,
+                                                           const std::uint64_t* boundaries,
                                                            std::size_t w0, std::size_t w1,
-                                                           const TokenIndex::Reader& first_tokens, Walk& walk,
-                                                           Candidates& candidates) {
+                                                           const TokenIndex::Reader& first_tokens,
+                                                           Walk& walk, Candidates& candidates) {
     std::size_t found = 0;
     for (std::size_t w = w0; w < w1; ++w) {
         for (std::uint64_t bits = boundaries[w]; bits != 0; bits &= bits - 1) {
@@ -176,11 +181,13 @@ struct Walk {
 }
 
 // Step 2: where each candidate would stand in the table, fetched ahead.
-[[gnu::always_inline]] inline void LocateCandidates(const char* data, const TokenIndex::Reader& first_tokens,
+[[gnu::always_inline]] inline void LocateCandidates(const char* data,
+                                                    const TokenIndex::Reader& first_tokens,
                                                     Candidates& candidates, std::size_t found) {
     for (std::size_t c = 0; c < found; ++c) {
         const std::size_t blank = candidates.blank[c];
-        candidates.place[c] = first_tokens.Locate(0, data + blank + 1, candidates.end[c] - blank - 1);
+        candidates.place[c] =
+            first_tokens.Locate(0, data + blank + 1, candidates.end[c] - blank - 1);
         __builtin_prefetch(candidates.place[c].entry);
     }
 }
@@ -188,14 +195,16 @@ struct Walk {
 // Step 3: each candidate looked up, and from there down the trie for terms of
 // more tokens; every term that ends on the way is a match (invariant 3). A
 // term of one token can only be the whole token after the blank.
-[[gnu::always_inline]] inline void MatchCandidate(const Candidates& candidates, std::size_t c, const char* data,
-                                                  const ScannedText& scan, const TokenIndex::Reader& first_tokens,
-                                                  const TokenIndex::Reader& next_tokens, const char* groups,
-                                                  Components& components) {
+[[gnu::always_inline]] inline void MatchCandidate(const Candidates& candidates, std::size_t c,
+                                                  const char* data, const ScannedText& scan,
+                                                  const TokenIndex::Reader& first_tokens,
+                                                  const TokenIndex::Reader& next_tokens,
+                                                  const char* groups, Components& components) {
     const std::size_t blank = candidates.blank[c];
     std::size_t end = candidates.end[c];
     std::uint64_t place = PlaceOf(data[end]);
-    const TokenIndex::Entry* entry = &first_tokens.At(candidates.place[c], 0, data + blank + 1, end - blank - 1);
+    const TokenIndex::Entry* entry =
+        &first_tokens.At(candidates.place[c], 0, data + blank + 1, end - blank - 1);
     if (entry->group != TokenIndex::kNoGroup) {
         __builtin_prefetch(groups + entry->group);
         components.Add({PriorityOf(entry->group, place), blank, end + 1}, true);
@@ -244,10 +253,12 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     Walk walk;
     for (std::size_t w0 = 0; w0 < boundary_words; w0 += kStretchWords) {
         const std::size_t w1 = std::min(w0 + kStretchWords, boundary_words);
-        const std::size_t found = GatherCandidates(data, boundaries, w0, w1, first_tokens, walk, candidates);
+        const std::size_t found =
+            GatherCandidates(data, boundaries, w0, w1, first_tokens, walk, candidates);
         LocateCandidates(data, first_tokens, candidates, found);
         for (std::size_t c = 0; c < found; ++c) {
-            MatchCandidate(candidates, c, data, scan, first_tokens, next_tokens, groups, components);
+            MatchCandidate(candidates, c, data, scan, first_tokens, next_tokens, groups,
+                           components);
         }
         write_taken();
     }

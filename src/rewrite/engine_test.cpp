@@ -32,15 +32,23 @@ TEST(RewriteEngine, Table) {
         {big, "x\nbig dog", "x\nbig dog", 0},
         {big, "a big: dog", "a {large|huge}: dog", 1},
         {{"{big|large}", "{dog|hound}"}, "a big dog ran", "a {large} dog ran", 1},
-        {{"{big|large|huge}", "{red|crimson}"}, "a big, red dog", "a {large|huge}, {crimson} dog", 2},
+        {{"{big|large|huge}", "{red|crimson}"},
+         "a big, red dog",
+         "a {large|huge}, {crimson} dog",
+         2},
         {big, "50%% off", "50  off", 0},
         {{"{big}"}, "a big dog", "a {big} dog", 1},
         {big, "", "", 0},
         {{"{dog|hound}", "{big dog|huge hound}"}, "a big dog ran", "a big {hound} ran", 1},
         {{"{big dog|huge hound}", "{dog|hound}"}, "a big dog ran", "a {huge hound} ran", 1},
         {{"{Big|large}"}, "a big dog", "a big dog", 0},  // a capital in the term never matches
-        {{"a|b", "{a|b}"}, "x a y", "x {b} y", 1},         // an unbraced line adds no term
-        {{"{\xC3\xBC" "ber|over}"}, "go \xC3\x9C" "ber it", "go {over} it", 1},
+        {{"a|b", "{a|b}"}, "x a y", "x {b} y", 1},       // an unbraced line adds no term
+        {{"{\xC3\xBC"
+          "ber|over}"},
+         "go \xC3\x9C"
+         "ber it",
+         "go {over} it",
+         1},
     };
     for (const Case& c : cases) {
         const RewriteEngine engine(RuleBase(c.rules));
@@ -69,7 +77,8 @@ TEST(RewriteEngine, ReportAndWords) {
 
 TEST(RewriteEngine, OutputManyTimesLongerThanTheText) {
     // The output grows far past its first guess (twice the text), a step at a time.
-    const RewriteEngine engine(RuleBase({"{a|quite a long alternative|another long alternative here}"}));
+    const RewriteEngine engine(
+        RuleBase({"{a|quite a long alternative|another long alternative here}"}));
     std::string text;
     std::string expected;
     for (int i = 0; i < 50000; ++i) {
@@ -128,8 +137,8 @@ public:
     }
 
     std::string Text() {
-        static const char* const kGlue[] = {" ", " ", " ", ", ", ". ", ": ", "  ", "\n", "\r\n",
-                                            "! ", "%%", " %", ",", ".", ":"};
+        static const char* const kGlue[] = {" ",    " ",  " ",  ", ", ". ", ": ", "  ", "\n",
+                                            "\r\n", "! ", "%%", " %", ",",  ".",  ":"};
         std::string text = Pick(3) == 0 ? " " : "";
         // Now and then a long text: chains of matches, tokens across words of
         // the scan's bit masks.
@@ -142,20 +151,31 @@ public:
     }
 
 private:
-    int Pick(int n) { return static_cast<int>(random_.RandomNumber(static_cast<std::uint32_t>(n))); }
+    int Pick(int n) {
+        return static_cast<int>(random_.RandomNumber(static_cast<std::uint32_t>(n)));
+    }
 
     std::string Word() {
         static const char* const kWords[] = {
             "a", "big", "Big", "BIG", "dog", "large", "huge", "big dog", "dog ran", "ran", "x",
-            "\xC3\xBC" "ber", "\xC3\x9C" "ber", "%", "a a", "the", "go", "\xE2\x84\xAA" "ey", "key",
-            "i", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9",
+            "\xC3\xBC"
+            "ber",
+            "\xC3\x9C"
+            "ber",
+            "%", "a a", "the", "go",
+            "\xE2\x84\xAA"
+            "ey",
+            "key", "i", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9",
             // Longer than eight bytes, with the same first eight bytes.
             "understanding", "understandinx", "understandable", "Understanding",
             "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
             // Longer than sixteen bytes, the same but in the middle.
             "abcdefgh-one-stuvwxyz", "abcdefgh-two-stuvwxyz",
             // Longer when lower-cased: U+023A becomes U+2C65.
-            "\xC8\xBA" "b", "\xE2\xB1\xA5" "b"};
+            "\xC8\xBA"
+            "b",
+            "\xE2\xB1\xA5"
+            "b"};
         return kWords[Pick(static_cast<int>(std::size(kWords)))];
     }
 
@@ -180,8 +200,10 @@ TEST(RewriteEngine, MatchesTheLiteralLoopOnGeneratedCases) {
             const RewriteResult literal = quorvane::testing::LiteralRewrite(rules, text);
             std::string listing;
             for (const auto& r : rules.lstReglas()) listing += r + "\n";
-            ASSERT_EQ(fast.spintax, literal.spintax) << "seed " << seed << "\nrules:\n" << listing << "text: [" << text << "]";
-            ASSERT_EQ(fast.Report(), literal.Report()) << "seed " << seed << " text: [" << text << "]";
+            ASSERT_EQ(fast.spintax, literal.spintax) << "seed " << seed << "\nrules:\n"
+                                                     << listing << "text: [" << text << "]";
+            ASSERT_EQ(fast.Report(), literal.Report())
+                << "seed " << seed << " text: [" << text << "]";
         }
     }
 }

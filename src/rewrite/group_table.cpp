@@ -74,7 +74,8 @@ RuleCutter::RuleCutter(std::string_view rule) : rule_(rule) {
                 file(q + 1, e, {kOpen, k, {q + 1, e + 1}});
             }
         }
-        if (k > 0 && k < last && first_open == std::string_view::npos && first_close == std::string_view::npos) {
+        if (k > 0 && k < last && first_open == std::string_view::npos &&
+            first_close == std::string_view::npos) {
             file(b, e, {kMiddle, k, {b - 1, e}});
         }
         if (k > 0 && first_close != std::string_view::npos && first_open > first_close) {
@@ -110,7 +111,8 @@ std::vector<Span> RuleCutter::CutsFor(std::string_view term) {
         if (c.pattern != kClose || opened_[c.piece - 1] == call_) continue;
         cuts.push_back(c.cut);
     }
-    std::sort(cuts.begin(), cuts.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    std::sort(cuts.begin(), cuts.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
     return cuts;
 }
 
@@ -129,7 +131,8 @@ std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
     const std::vector<Span> cuts = rule.CutsFor(term);
     const std::size_t at = data_.size();
     auto check = [&](std::size_t record) {
-        if (at + record + kPadding >= kNoGroup) throw std::length_error("rule base: its groups take more than 4 GB");
+        if (at + record + kPadding >= kNoGroup)
+            throw std::length_error("rule base: its groups take more than 4 GB");
     };
     if (rule.piece_count() <= kWrittenOutTerms) {
         std::string restored;
@@ -139,15 +142,18 @@ std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
         std::uint32_t from = 0;
         std::uint32_t restored_from = 0;
         for (const Span& cut : cuts) {
-            restored.append(rule.restored(), restored_from, rule.RestoredAt(cut.begin) - restored_from);
-            shielded.append(rule.protected_text(), rule.ProtectedAt(from), rule.ProtectedAt(cut.begin) - rule.ProtectedAt(from));
+            restored.append(rule.restored(), restored_from,
+                            rule.RestoredAt(cut.begin) - restored_from);
+            shielded.append(rule.protected_text(), rule.ProtectedAt(from),
+                            rule.ProtectedAt(cut.begin) - rule.ProtectedAt(from));
             from = cut.end;
             restored_from = rule.RestoredAt(from);
         }
         restored.append(rule.restored(), restored_from);
         shielded.append(rule.protected_text(), rule.ProtectedAt(from));
         check(8 + restored.size() + shielded.size());
-        const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(restored.size()), static_cast<std::uint32_t>(shielded.size())};
+        const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(restored.size()),
+                                          static_cast<std::uint32_t>(shielded.size())};
         data_.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
         data_ += restored;
         data_ += shielded;
@@ -164,7 +170,8 @@ std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
     std::vector<SharedCut> mapped;
     mapped.reserve(cuts.size());
     for (const Span& cut : cuts) {
-        mapped.push_back({{rule.RestoredAt(cut.begin), rule.RestoredAt(cut.end)}, {rule.ProtectedAt(cut.begin), rule.ProtectedAt(cut.end)}});
+        mapped.push_back({{rule.RestoredAt(cut.begin), rule.RestoredAt(cut.end)},
+                          {rule.ProtectedAt(cut.begin), rule.ProtectedAt(cut.end)}});
         restored_length -= mapped.back().restored.end - mapped.back().restored.begin;
         protected_length -= mapped.back().protected_text.end - mapped.back().protected_text.begin;
     }
@@ -172,8 +179,9 @@ std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
         throw std::length_error("rule base: a group of more than 2 GB");
     }
     check(8 + sizeof header + mapped.size() * sizeof(SharedCut));
-    const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(restored_length) | GroupTexts::kShared,
-                                      static_cast<std::uint32_t>(protected_length)};
+    const std::uint32_t lengths[2] = {
+        static_cast<std::uint32_t>(restored_length) | GroupTexts::kShared,
+        static_cast<std::uint32_t>(protected_length)};
     data_.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
     data_.append(reinterpret_cast<const char*>(&header), sizeof header);
     data_.append(reinterpret_cast<const char*>(mapped.data()), mapped.size() * sizeof(SharedCut));

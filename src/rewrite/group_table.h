@@ -79,8 +79,8 @@ private:
 struct GroupTexts {
     static constexpr std::uint32_t kShared = 0x80000000u;
 
-    const char* at;                  // after the two lengths
-    std::uint32_t restored_length;   // with kShared set: the group is cut as it is written
+    const char* at;                 // after the two lengths
+    std::uint32_t restored_length;  // with kShared set: the group is cut as it is written
     std::uint32_t protected_length;
 
     bool shared() const { return (restored_length & kShared) != 0; }
@@ -163,7 +163,8 @@ void GroupTable::ForEachPiece(const GroupTexts& group, bool restored, F&& f) con
     }
     SharedHeader header;
     __builtin_memcpy(&header, group.at, sizeof header);
-    const std::string& whole = restored ? shared_[header.rule].restored : shared_[header.rule].protected_text;
+    const std::string& whole =
+        restored ? shared_[header.rule].restored : shared_[header.rule].protected_text;
     std::uint32_t from = 0;
     for (std::uint32_t c = 0; c < header.cuts; ++c) {
         SharedCut cut;

@@ -8,9 +8,9 @@
 #include "kit/text_kit.h"
 #include "kit/tool_kit.h"
 #include "kit/unicode.h"
-#include "support/literal_rewriter.h"
 #include "rewrite/engine.h"
 #include "rewrite/rule_base.h"
+#include "support/literal_rewriter.h"
 
 namespace quorvane::rewrite {
 namespace {
@@ -20,16 +20,43 @@ void ExpectCutsLikeRuleWithoutTerm(const std::string& rule) {
     RuleCutter cutter(rule);
     for (const std::string& term : SplitRuleIntoTerms(rule)) {
         const std::string t = kit::LowerCase(term);
-        ASSERT_EQ(cutter.Without(t), RuleWithoutTerm(rule, t)) << "rule [" << rule << "] term [" << t << "]";
+        ASSERT_EQ(cutter.Without(t), RuleWithoutTerm(rule, t))
+            << "rule [" << rule << "] term [" << t << "]";
     }
 }
 
 TEST(RuleCutter, CutsLikeRuleWithoutTermOnTable) {
     const char* const rules[] = {
-        "{big|large|huge}", "{big}", "{big|big}", "{big|big|big}", "{a|a|a|a|b}", "{b|a|a|a|a}", "{a|b|a|b|a}",
-        "{a|{b}|c}", "{a|{b|c}|d}", "{x{a|b}y|a}", "{a}|{a}", "{a|b}c|a}", "{a|}b|c}", "{|a||b|}", "{}", "{||}",
-        "{big|Large|BIG}", "{Big|big|bIg}", "{in order to|so as to|to}", "{50%|half% |% off}", "{a|\xC3\x9C" "ber|\xC3\xBC" "ber}",
-        "{\xE2\x84\xAA" "ey|key|k}", "{\xC8\xBA" "b|\xE2\xB1\xA5" "b|x}", "{a|{a|a}|a}", "{{a}|{a|a}}",
+        "{big|large|huge}",
+        "{big}",
+        "{big|big}",
+        "{big|big|big}",
+        "{a|a|a|a|b}",
+        "{b|a|a|a|a}",
+        "{a|b|a|b|a}",
+        "{a|{b}|c}",
+        "{a|{b|c}|d}",
+        "{x{a|b}y|a}",
+        "{a}|{a}",
+        "{a|b}c|a}",
+        "{a|}b|c}",
+        "{|a||b|}",
+        "{}",
+        "{||}",
+        "{big|Large|BIG}",
+        "{Big|big|bIg}",
+        "{in order to|so as to|to}",
+        "{50%|half% |% off}",
+        "{a|\xC3\x9C"
+        "ber|\xC3\xBC"
+        "ber}",
+        "{\xE2\x84\xAA"
+        "ey|key|k}",
+        "{\xC8\xBA"
+        "b|\xE2\xB1\xA5"
+        "b|x}",
+        "{a|{a|a}|a}",
+        "{{a}|{a|a}}",
     };
     for (const char* rule : rules) ExpectCutsLikeRuleWithoutTerm(rule);
 }
@@ -37,7 +64,8 @@ TEST(RuleCutter, CutsLikeRuleWithoutTermOnTable) {
 TEST(RuleCutter, CutsLikeRuleWithoutTermOnGeneratedRules) {
     // Few distinct pieces, so that a line repeats its terms, with stray
     // braces and empty pieces.
-    static const char* const kPieces[] = {"a", "A", "b", "", "a b", "{a", "a}", "{", "}", "%", "x{a", "a}x", "\xC3\x9C", "\xC3\xBC"};
+    static const char* const kPieces[] = {"a", "A", "b", "",    "a b", "{a",       "a}",
+                                          "{", "}", "%", "x{a", "a}x", "\xC3\x9C", "\xC3\xBC"};
     kit::Random random(3);
     for (int i = 0; i < 20000; ++i) {
         std::string rule = "{";
@@ -62,17 +90,22 @@ std::string Restored(const std::string& rule, const std::string& term) {
 
 TEST(GroupTable, WrittenOutAndSharedGroupsHoldTheSameTexts) {
     std::string many = "{";
-    for (std::size_t k = 0; k < GroupTable::kWrittenOutTerms + 4; ++k) many += (k > 0 ? "|" : "") + std::string(k % 3 == 0 ? "a %" : "b") + std::to_string(k);
+    for (std::size_t k = 0; k < GroupTable::kWrittenOutTerms + 4; ++k)
+        many += (k > 0 ? "|" : "") + std::string(k % 3 == 0 ? "a %" : "b") + std::to_string(k);
     many += "|a %0}";
-    const std::string rules[] = {"{big|large|huge}", "{in order to|so as to|% to|%}", "{a|a|b}", many};
+    const std::string rules[] = {"{big|large|huge}", "{in order to|so as to|% to|%}", "{a|a|b}",
+                                 many};
     for (const std::string& rule : rules) {
         GroupTable table;
         RuleCutter cutter(rule);
         std::vector<std::pair<std::string, std::uint32_t>> added;
-        for (const std::string& term : SplitRuleIntoTerms(rule)) added.emplace_back(term, table.Add(cutter, term));
+        for (const std::string& term : SplitRuleIntoTerms(rule))
+            added.emplace_back(term, table.Add(cutter, term));
         table.Finish();
         for (const auto& [term, group] : added) {
-            EXPECT_EQ(table.Read(group).shared(), cutter.piece_count() > GroupTable::kWrittenOutTerms) << rule;
+            EXPECT_EQ(table.Read(group).shared(),
+                      cutter.piece_count() > GroupTable::kWrittenOutTerms)
+                << rule;
             EXPECT_EQ(table.RestoredText(group), Restored(rule, term)) << rule << " / " << term;
             EXPECT_EQ(table.ProtectedText(group), Protected(rule, term)) << rule << " / " << term;
         }
@@ -81,7 +114,8 @@ TEST(GroupTable, WrittenOutAndSharedGroupsHoldTheSameTexts) {
 
 TEST(RewriteEngine, RuleOfManyTermsGivesTheWholeGroup) {
     // Past the terms that are written out one group each.
-    const RewriteEngine engine(RuleBase({"{t0|t1|t2|t3|t4|t5|t6|t7|t8|t9|t10|t11|t12|t13|t14|t15|t16|two words}", "{x|y}"}));
+    const RewriteEngine engine(RuleBase(
+        {"{t0|t1|t2|t3|t4|t5|t6|t7|t8|t9|t10|t11|t12|t13|t14|t15|t16|two words}", "{x|y}"}));
     const RewriteResult r = engine.RewriteSpun("say t5, t0 and t16. then two words x y");
     EXPECT_EQ(r.spintax,
               "say {t0|t1|t2|t3|t4|t6|t7|t8|t9|t10|t11|t12|t13|t14|t15|t16|two words}, "
@@ -112,14 +146,29 @@ TEST(RewriteEngine, LineOfTheMostTermsGivesTheWholeGroup) {
     std::string line = group_without(terms.size());
     const RewriteEngine engine(RuleBase({line}));
     const RewriteResult r = engine.RewriteSpun("a w0 b w16383, c w32766.");
-    EXPECT_EQ(r.spintax, "a " + group_without(0) + " b " + group_without(16383) + ", c " + group_without(32766) + ".");
+    EXPECT_EQ(r.spintax, "a " + group_without(0) + " b " + group_without(16383) + ", c " +
+                             group_without(32766) + ".");
     EXPECT_EQ(r.replacements, 3u);
 }
 
 TEST(RewriteEngine, RulesOfManyTermsMatchTheLiteralLoop) {
     // Long lines from a small vocabulary, repeated terms and stray braces
     // included, against the literal loop.
-    static const char* const kWords[] = {"a", "big", "Big", "dog", "big dog", "%", "a a", "x", "", "{y", "y}", "\xC3\x9C" "ber", "\xC3\xBC" "ber"};
+    static const char* const kWords[] = {"a",
+                                         "big",
+                                         "Big",
+                                         "dog",
+                                         "big dog",
+                                         "%",
+                                         "a a",
+                                         "x",
+                                         "",
+                                         "{y",
+                                         "y}",
+                                         "\xC3\x9C"
+                                         "ber",
+                                         "\xC3\xBC"
+                                         "ber"};
     static const char* const kGlue[] = {" ", " ", ", ", ". ", ": ", "  ", "%%", " %", "\n"};
     kit::Random random(23);
     for (int i = 0; i < 400; ++i) {
@@ -142,7 +191,8 @@ TEST(RewriteEngine, RulesOfManyTermsMatchTheLiteralLoop) {
         }
         const RewriteResult fast = engine.RewriteSpun(text);
         const RewriteResult literal = quorvane::testing::LiteralRewrite(rules, text);
-        ASSERT_EQ(fast.spintax, literal.spintax) << lines[0] << "\n" << lines[1] << "\ntext: [" << text << "]";
+        ASSERT_EQ(fast.spintax, literal.spintax) << lines[0] << "\n"
+                                                 << lines[1] << "\ntext: [" << text << "]";
         ASSERT_EQ(fast.Report(), literal.Report()) << "text: [" << text << "]";
     }
 }

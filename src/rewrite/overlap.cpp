@@ -12,21 +12,25 @@ bool Earlier(const Match& x, const Match& y) {
 
 }  // namespace
 
-void ResolveAny(std::span<const Match> matches, ResolveScratch* scratch, std::vector<unsigned char>* taken) {
+void ResolveAny(std::span<const Match> matches, ResolveScratch* scratch,
+                std::vector<unsigned char>* taken) {
     const std::size_t count = matches.size();
     taken->assign(count, 0);
     if (count == 0) return;
     std::vector<std::size_t>& order = scratch->order;
     order.resize(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return Earlier(matches[a], matches[b]); });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return Earlier(matches[a], matches[b]); });
     std::size_t end = 0;
     for (const Match& m : matches) end = std::max(end, m.end);
     const std::size_t base = matches.front().start;
     scratch->used.assign(end - base, 0);
     for (const std::size_t k : order) {
-        const auto begin = scratch->used.begin() + static_cast<std::ptrdiff_t>(matches[k].start - base);
-        const auto stop = scratch->used.begin() + static_cast<std::ptrdiff_t>(matches[k].end - base);
+        const auto begin =
+            scratch->used.begin() + static_cast<std::ptrdiff_t>(matches[k].start - base);
+        const auto stop =
+            scratch->used.begin() + static_cast<std::ptrdiff_t>(matches[k].end - base);
         if (std::find(begin, stop, 1) != stop) continue;
         std::fill(begin, stop, 1);
         (*taken)[k] = 1;
@@ -42,7 +46,8 @@ inline void SmallInto(std::span<const Match> matches, unsigned char* t) {
     std::size_t order[kSmallComponent];
     for (std::size_t k = 0; k < count; ++k) {
         std::size_t at = k;
-        for (; at > 0 && !Earlier(matches[order[at - 1]], matches[k]); --at) order[at] = order[at - 1];
+        for (; at > 0 && !Earlier(matches[order[at - 1]], matches[k]); --at)
+            order[at] = order[at - 1];
         order[at] = k;
     }
     std::fill(t, t + count, 0);

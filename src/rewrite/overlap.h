@@ -29,7 +29,8 @@ struct ResolveScratch {
     std::vector<std::size_t> order;
     std::vector<unsigned char> used;
 };
-void ResolveAny(std::span<const Match> matches, ResolveScratch* scratch, std::vector<unsigned char>* taken);
+void ResolveAny(std::span<const Match> matches, ResolveScratch* scratch,
+                std::vector<unsigned char>* taken);
 
 // A component of at most kSmallComponent matches: the same, without the sort
 // and the byte map. Eight because components of more are rare in prose (a few

@@ -13,7 +13,8 @@ namespace {
 
 std::string Show(const std::vector<Match>& matches) {
     std::ostringstream out;
-    for (const Match& m : matches) out << "{" << m.priority << ", " << m.start << ", " << m.end << "} ";
+    for (const Match& m : matches)
+        out << "{" << m.priority << ", " << m.start << ", " << m.end << "} ";
     return out.str();
 }
 
@@ -26,13 +27,15 @@ std::vector<unsigned char> Any(const std::vector<Match>& matches) {
 
 // The definition itself: a match is taken exactly when no match that overlaps
 // it and comes earlier in the loop's order is taken.
-bool KeepsTheDefinition(const std::vector<Match>& matches, const std::vector<unsigned char>& taken) {
+bool KeepsTheDefinition(const std::vector<Match>& matches,
+                        const std::vector<unsigned char>& taken) {
     for (std::size_t k = 0; k < matches.size(); ++k) {
         bool blocked = false;
         for (std::size_t j = 0; j < matches.size(); ++j) {
             const Match& a = matches[j];
             const Match& b = matches[k];
-            const bool earlier = a.priority != b.priority ? a.priority < b.priority : a.start < b.start;
+            const bool earlier =
+                a.priority != b.priority ? a.priority < b.priority : a.start < b.start;
             if (j != k && taken[j] && earlier && a.start < b.end && b.start < a.end) blocked = true;
         }
         if ((taken[k] != 0) == blocked) return false;
@@ -94,7 +97,8 @@ std::vector<Match> MakeComponent(kit::Random& random, std::size_t most) {
         const std::uint64_t priority = random.RandomNumber(8);
         const std::size_t stop = start + 2 + (priority * 5) % 11;
         bool again = false;
-        for (const Match& m : matches) again = again || (m.priority == priority && m.start == start);
+        for (const Match& m : matches)
+            again = again || (m.priority == priority && m.start == start);
         if (again) continue;
         matches.push_back({priority, start, stop});
         end = std::max(end, stop);

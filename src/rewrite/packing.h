@@ -18,11 +18,14 @@ inline constexpr unsigned kPlaces = 4;
 inline constexpr std::array<signed char, 256> kBoundaryPlace = [] {
     std::array<signed char, 256> table{};
     for (auto& t : table) t = -1;
-    for (unsigned p = 0; p < kPlaces; ++p) table[static_cast<unsigned char>(kBoundaries[p])] = static_cast<signed char>(p);
+    for (unsigned p = 0; p < kPlaces; ++p)
+        table[static_cast<unsigned char>(kBoundaries[p])] = static_cast<signed char>(p);
     return table;
 }();
 
-inline constexpr bool IsBoundary(char c) { return kBoundaryPlace[static_cast<unsigned char>(c)] >= 0; }
+inline constexpr bool IsBoundary(char c) {
+    return kBoundaryPlace[static_cast<unsigned char>(c)] >= 0;
+}
 
 // The place of `c`, which must be a boundary character.
 inline constexpr std::uint64_t PlaceOf(char c) {
@@ -43,7 +46,9 @@ inline constexpr std::uint32_t ContextOf(std::uint32_t row, std::uint64_t place)
 inline constexpr std::uint64_t PriorityOf(std::uint32_t group, std::uint64_t place) {
     return std::uint64_t{group} * kPlaces + place;
 }
-inline constexpr std::size_t GroupOf(std::uint64_t priority) { return static_cast<std::size_t>(priority / kPlaces); }
+inline constexpr std::size_t GroupOf(std::uint64_t priority) {
+    return static_cast<std::size_t>(priority / kPlaces);
+}
 inline constexpr char BoundaryOf(std::uint64_t priority) { return kBoundaries[priority % kPlaces]; }
 
 }  // namespace quorvane::rewrite

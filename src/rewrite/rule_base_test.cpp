@@ -19,7 +19,7 @@ TEST(RuleBase, SplitRuleIntoTermsTable) {
         {"{big}", {"big"}},
         {"{a||b}", {"a", "", "b"}},
         {"{}", {}},
-        {"a|b", {}},          // not braced: no terms
+        {"a|b", {}},  // not braced: no terms
         {"{a|b", {}},
         {"", {}},
         {"# a note", {}},
@@ -39,7 +39,11 @@ TEST(RuleBase, RuleWithoutTermTable) {
         {"{big}", "big", "{big}"},
         {"{big|Large}", "BIG", "{Large}"},
         {"{Big|large}", "big", "{large}"},
-        {"{\xC3\x9C" "ber|over}", "\xC3\xBC" "ber", "{over}"},
+        {"{\xC3\x9C"
+         "ber|over}",
+         "\xC3\xBC"
+         "ber",
+         "{over}"},
         {"{a|b|a|c}", "a", "{b|c}"},  // each of the three replacements takes one form
     };
     for (const auto& c : cases) {

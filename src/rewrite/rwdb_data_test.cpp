@@ -39,8 +39,8 @@ std::set<std::string> ClosedClassWords() {
 
 TEST(ShippedRuleBase, ClosedClassListHoldsTheFunctionWords) {
     const std::set<std::string> words = ClosedClassWords();
-    for (const char* word : {"the", "of", "and", "but", "in", "on", "up", "out", "like", "can", "be",
-                             "will", "not", "it", "most", "one", "first"}) {
+    for (const char* word : {"the", "of", "and", "but", "in", "on", "up", "out", "like", "can",
+                             "be", "will", "not", "it", "most", "one", "first"}) {
         EXPECT_EQ(words.count(word), 1u) << word;
     }
 }
@@ -67,7 +67,8 @@ TEST(ShippedRuleBase, EveryRuleIsWellFormedAndTouchesNoClosedClassWord) {
             EXPECT_TRUE(line_of.emplace(term, i).second) << where << ": '" << term << "' again";
             std::istringstream words(term);
             for (std::string word; words >> word;) {
-                EXPECT_EQ(closed.count(word), 0u) << where << ": closed-class word '" << word << "'";
+                EXPECT_EQ(closed.count(word), 0u)
+                    << where << ": closed-class word '" << word << "'";
             }
         }
     }

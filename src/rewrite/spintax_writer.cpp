@@ -5,7 +5,8 @@
 namespace quorvane::rewrite {
 
 // Twice the text: room for about one group per word before the buffer grows.
-SpintaxWriter::SpintaxWriter(std::string_view text, const ScannedText& scan, const GroupTable& groups)
+SpintaxWriter::SpintaxWriter(std::string_view text, const ScannedText& scan,
+                             const GroupTable& groups)
     : text_(text), scan_(scan), groups_(groups), percent_(scan.percent), out_(2 * text.size()) {}
 
 void SpintaxWriter::CopyText(std::size_t to) {
@@ -24,20 +25,26 @@ void SpintaxWriter::WriteRestoring(const Match& m) {
         // The "%" before pairs with the group's blank (as "%%"), so the group
         // is restored from its protected text with what comes before it.
         out_.Write("%%");
-        groups_.ForEachProtectedPiece(group, [&](std::string_view piece, std::size_t) { out_.Write(piece); });
+        groups_.ForEachProtectedPiece(
+            group, [&](std::string_view piece, std::size_t) { out_.Write(piece); });
         out_.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
     } else {
         // The group ends in "}", so its "%%" pairs are its own.
-        groups_.ForEachRestoredPiece(group, [&](std::string_view piece, std::size_t readable) { out_.Append(piece, readable); });
+        groups_.ForEachRestoredPiece(group, [&](std::string_view piece, std::size_t readable) {
+            out_.Append(piece, readable);
+        });
         out_.Append(boundary);
     }
     copied_ = scan_.Original(m.end);
 }
 
-void SpintaxWriter::AppendShared(std::size_t from, std::size_t start, GroupTexts group, char boundary) {
+void SpintaxWriter::AppendShared(std::size_t from, std::size_t start, GroupTexts group,
+                                 char boundary) {
     OutputBuffer& buffer = out_.buffer();
     buffer.Append(text_.substr(from, start - from), text_.size() - from);
-    groups_.ForEachRestoredPiece(group, [&](std::string_view piece, std::size_t readable) { buffer.Append(piece, readable); });
+    groups_.ForEachRestoredPiece(group, [&](std::string_view piece, std::size_t readable) {
+        buffer.Append(piece, readable);
+    });
     buffer.Append(boundary);
 }
 
@@ -62,7 +69,8 @@ void SpintaxWriter::WriteTaken(std::span<const Match> taken) {
         const std::size_t gap = start - from;
         // A shared group's length has its top bit set, so it always takes
         // this branch too.
-        if (static_cast<std::size_t>(limit - to) < gap + group.restored_length + 1 + kBlock) [[unlikely]] {
+        if (static_cast<std::size_t>(limit - to) < gap + group.restored_length + 1 + kBlock)
+            [[unlikely]] {
             buffer.Seek(to);
             if (group.shared()) {
                 AppendShared(from, start, group, BoundaryOf(m.priority));
@@ -77,7 +85,8 @@ void SpintaxWriter::WriteTaken(std::span<const Match> taken) {
         }
         CopyPiece(to, text.data() + from, gap, text.size() - from);
         to += gap;
-        CopyPiece(to, group.at, group.restored_length, static_cast<std::size_t>(groups_end - group.at));
+        CopyPiece(to, group.at, group.restored_length,
+                  static_cast<std::size_t>(groups_end - group.at));
         to += group.restored_length;
         *to++ = BoundaryOf(m.priority);
         from = offsets != nullptr ? offsets[m.end] : m.end;

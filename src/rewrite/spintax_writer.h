@@ -21,7 +21,8 @@ namespace quorvane::rewrite {
 // far, since a copy of variable length costs a branch per size class. Sixty-
 // four bytes: one cache line, and longer than nearly every group.
 inline constexpr std::size_t kBlock = 64;
-static_assert(GroupTable::kPadding >= kBlock, "a group at the table's end must be readable as a block");
+static_assert(GroupTable::kPadding >= kBlock,
+              "a group at the table's end must be readable as a block");
 
 // Copies `size` bytes; `readable`: how many bytes from `from` on may be read.
 // The destination must have room for a block.
@@ -43,7 +44,9 @@ public:
     // inside the second-level cache.
     static constexpr std::size_t kStep = 64 * 1024;
 
-    explicit OutputBuffer(std::size_t capacity) { data_.reserve(std::max<std::size_t>(capacity, 4 * kBlock)); }
+    explicit OutputBuffer(std::size_t capacity) {
+        data_.reserve(std::max<std::size_t>(capacity, 4 * kBlock));
+    }
 
     // `readable`: how many bytes from text.data() on may be read.
     void Append(std::string_view text, std::size_t readable) {
@@ -58,7 +61,8 @@ public:
 
     // Room for `size` more bytes, and a block past them.
     void Reserve(std::size_t size) {
-        if (data_.size() - used_ < size + kBlock) [[unlikely]] Open(size);
+        if (data_.size() - used_ < size + kBlock) [[unlikely]]
+            Open(size);
     }
 
     // For a run of pieces written straight through a pointer: where the next
@@ -75,8 +79,10 @@ public:
 
 private:
     [[gnu::noinline]] void Open(std::size_t size) {
-        if (data_.capacity() - used_ < size + kBlock) data_.reserve(std::max(data_.capacity() * 2, used_ + size + kBlock));
-        data_.resize(std::min(data_.capacity(), std::max(data_.size() + kStep, used_ + size + kBlock)));
+        if (data_.capacity() - used_ < size + kBlock)
+            data_.reserve(std::max(data_.capacity() * 2, used_ + size + kBlock));
+        data_.resize(
+            std::min(data_.capacity(), std::max(data_.size() + kStep, used_ + size + kBlock)));
     }
 
     std::string data_;
@@ -151,7 +157,8 @@ private:
     // A match, and the text before it, in a text with a "%".
     void WriteRestoring(const Match& m);
     // A group cut as it is written, and the text before it.
-    [[gnu::noinline]] void AppendShared(std::size_t from, std::size_t start, GroupTexts group, char boundary);
+    [[gnu::noinline]] void AppendShared(std::size_t from, std::size_t start, GroupTexts group,
+                                        char boundary);
 
     std::string_view text_;
     const ScannedText& scan_;

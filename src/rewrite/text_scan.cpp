@@ -59,8 +59,8 @@ BlockClass ClassifyBlock(const char* p, char* lower) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i lowered = _mm_add_epi8(x, _mm_and_si128(in(x, 'A', 'Z'), _mm_set1_epi8(0x20)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lower), lowered);
-    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\'')),
-                                       _mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
+    const __m128i marks =
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
     const __m128i word = _mm_or_si128(_mm_or_si128(in(lowered, 'a', 'z'), in(x, '0', '9')), marks);
     return {static_cast<std::uint32_t>(_mm_movemask_epi8(x)),
             static_cast<std::uint32_t>(_mm_movemask_epi8(word)),
@@ -98,8 +98,8 @@ void LowerAndCount(std::string_view text, ScannedText* scan) {
     const std::size_t n = text.size();
     ByteBuffer& lower = scan->lower;
     lower.resize(n + ScannedText::kPadding);
-    std::size_t i = 0;  // in the text
-    std::size_t j = 0;  // in the lower-cased text
+    std::size_t i = 0;           // in the text
+    std::size_t j = 0;           // in the lower-cased text
     std::uint32_t previous = 0;  // 1 when the character before i is a word character
     bool mapped = false;
     std::uint32_t any_percent = 0;
@@ -186,7 +186,8 @@ void MarkBoundaries(ScannedText* scan) {
     const char* data = scan->lower.data();
     for (std::size_t w = 0; w < words; ++w) {
         std::uint64_t boundaries = 0;
-        for (int q = 0; q < 4; ++q) boundaries |= std::uint64_t{FindBoundaries(data + w * 64 + q * 16)} << (16 * q);
+        for (int q = 0; q < 4; ++q)
+            boundaries |= std::uint64_t{FindBoundaries(data + w * 64 + q * 16)} << (16 * q);
         scan->boundaries[w] = boundaries;
     }
 }

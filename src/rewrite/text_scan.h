@@ -75,8 +75,8 @@ struct ScannedText {
     std::vector<std::size_t> offset;
     // Bit i of word i / 64: lower[i] is a boundary character; then two zero words.
     std::vector<std::uint64_t> boundaries;
-    std::uint64_t words = 0;                // as count_words counts them
-    bool percent = false;                   // a "%" stands in the text
+    std::uint64_t words = 0;  // as count_words counts them
+    bool percent = false;     // a "%" stands in the text
 
     static constexpr std::size_t kPadding = 64;
 
@@ -87,10 +87,12 @@ struct ScannedText {
         // The 64 bits from `from` on, across two words: most tokens end there.
         // The zero words at the end keep both words in range.
         const unsigned bit = from % 64;
-        const std::uint64_t bits = (boundaries[w] >> bit) | ((boundaries[w + 1] << 1) << (63 - bit));
+        const std::uint64_t bits =
+            (boundaries[w] >> bit) | ((boundaries[w + 1] << 1) << (63 - bit));
         if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
         while (++w < boundaries.size()) {
-            if (boundaries[w] != 0) return w * 64 + static_cast<std::size_t>(std::countr_zero(boundaries[w]));
+            if (boundaries[w] != 0)
+                return w * 64 + static_cast<std::size_t>(std::countr_zero(boundaries[w]));
         }
         return std::string::npos;
     }

@@ -11,7 +11,9 @@ namespace {
 
 TEST(TextScan, VectorBlocksAgreeWithTheByteLoop) {
     // Every byte value at every place of a block, over a few backgrounds.
-    const std::string backgrounds[] = {std::string(16, 'a'), std::string(16, ' '), "Ab9'.,: xZ\x80\xFF" "09az",
+    const std::string backgrounds[] = {std::string(16, 'a'), std::string(16, ' '),
+                                       "Ab9'.,: xZ\x80\xFF"
+                                       "09az",
                                        std::string(16, '\0')};
     for (const std::string& background : backgrounds) {
         for (int at = 0; at < 16; ++at) {
@@ -25,8 +27,10 @@ TEST(TextScan, VectorBlocksAgreeWithTheByteLoop) {
                 ASSERT_EQ(fast.non_ascii, slow.non_ascii) << value << " at " << at;
                 ASSERT_EQ(fast.word, slow.word) << value << " at " << at;
                 ASSERT_EQ(fast.percent, slow.percent) << value << " at " << at;
-                ASSERT_EQ(std::string(fast_lower, 16), std::string(slow_lower, 16)) << value << " at " << at;
-                ASSERT_EQ(FindBoundaries(block.data()), FindBoundariesScalar(block.data())) << value << " at " << at;
+                ASSERT_EQ(std::string(fast_lower, 16), std::string(slow_lower, 16))
+                    << value << " at " << at;
+                ASSERT_EQ(FindBoundaries(block.data()), FindBoundariesScalar(block.data()))
+                    << value << " at " << at;
             }
         }
     }
@@ -51,9 +55,19 @@ TEST(TextScan, LowerCaseWordsAndBoundaries) {
     const Case cases[] = {
         {"", "", {}, {}},
         {"A Big, Dog.", "a big, dog.", {}, {1, 5, 6, 10}},
-        {"\xC3\x9C" "ber: x", "\xC3\xBC" "ber: x", {}, {5, 6}},
+        {"\xC3\x9C"
+         "ber: x",
+         "\xC3\xBC"
+         "ber: x",
+         {},
+         {5, 6}},
         {kelvin + "ey a", "key a", {0, 3, 4, 5, 6, 7}, {3}},
-        {"\xFF" "A:b", "\xFF" "a:b", {}, {2}},
+        {"\xFF"
+         "A:b",
+         "\xFF"
+         "a:b",
+         {},
+         {2}},
         // Past sixteen and sixty-four bytes, and ending on a block.
         {std::string(70, 'X') + " y", std::string(70, 'x') + " y", {}, {70}},
         {std::string(15, 'Q') + ".", std::string(15, 'q') + ".", {}, {15}},
@@ -71,7 +85,8 @@ TEST(TextScan, LowerCaseWordsAndBoundaries) {
         const ScannedText scan = ScanText(c.text);
         EXPECT_EQ(scan.lower.view().substr(0, scan.size), c.lower) << c.text;
         EXPECT_EQ(scan.lower.size(), scan.size + ScannedText::kPadding) << c.text;
-        EXPECT_EQ(scan.lower.view().substr(scan.size), std::string(ScannedText::kPadding, '\0')) << c.text;
+        EXPECT_EQ(scan.lower.view().substr(scan.size), std::string(ScannedText::kPadding, '\0'))
+            << c.text;
         EXPECT_EQ(scan.offset, c.offset) << c.text;
         EXPECT_EQ(scan.words, count_words(c.text)) << c.text;
         EXPECT_EQ(Positions(scan.boundaries), c.boundaries) << c.text;
@@ -79,12 +94,18 @@ TEST(TextScan, LowerCaseWordsAndBoundaries) {
 }
 
 TEST(TextScan, NextBoundary) {
-    const std::string text = "a" + std::string(62, 'b') + " " + std::string(64, 'c') + "," + std::string(70, 'd');
+    const std::string text =
+        "a" + std::string(62, 'b') + " " + std::string(64, 'c') + "," + std::string(70, 'd');
     const ScannedText scan = ScanText(text);
     const struct {
         std::size_t from;
         std::size_t want;
-    } cases[] = {{0, 63}, {63, 63}, {64, 128}, {127, 128}, {128, 128}, {129, std::string::npos},
+    } cases[] = {{0, 63},
+                 {63, 63},
+                 {64, 128},
+                 {127, 128},
+                 {128, 128},
+                 {129, std::string::npos},
                  {text.size(), std::string::npos}};
     for (const auto& c : cases) EXPECT_EQ(scan.NextBoundary(c.from), c.want) << c.from;
 
@@ -125,19 +146,23 @@ TEST(TextScan, AgreesWithThePlainDefinitionsOnGeneratedTexts) {
     // Runs of ASCII long enough for the sixty-four-byte step, broken by
     // characters that are not ASCII at every place, some of them changing
     // length when lower-cased.
-    const char* const pieces[] = {"a", "Z", "q", " ", ",", ".", ":", "'", "9", "-", "\n",
-                                  "\xC3\xA9", "\xC3\x9C", "\xE2\x84\xAA", "\xC8\xBA", "\xFF"};
+    const char* const pieces[] = {
+        "a",        "Z",   "q", " ",  ",",        ".",        ":",
+        "'",        "9",   "-", "\n", "\xC3\xA9", "\xC3\x9C", "\xE2\x84\xAA",
+        "\xC8\xBA", "\xFF"};
     kit::Random random(7);
     for (int round = 0; round < 400; ++round) {
         std::string text;
         const std::uint32_t length = random.RandomNumber(300);
-        const std::uint32_t rare = 1 + random.RandomNumber(120);  // one piece in `rare` is not ASCII
+        const std::uint32_t rare =
+            1 + random.RandomNumber(120);  // one piece in `rare` is not ASCII
         while (text.size() < length) {
             const bool ascii = random.RandomNumber(rare) != 0;
             text += pieces[ascii ? random.RandomNumber(11) : 11 + random.RandomNumber(5)];
         }
         // A third of the texts hold one "%", anywhere.
-        if (round % 3 == 0) text.insert(random.RandomNumber(static_cast<std::uint32_t>(text.size()) + 1), "%");
+        if (round % 3 == 0)
+            text.insert(random.RandomNumber(static_cast<std::uint32_t>(text.size()) + 1), "%");
         const ScannedText scan = ScanText(text);
         ASSERT_EQ(scan.lower.view().substr(0, scan.size), kit::LowerCase(text)) << text;
         ASSERT_EQ(scan.words, count_words(text)) << text;
@@ -152,16 +177,19 @@ TEST(TextScan, AgreesWithThePlainDefinitionsOnGeneratedTexts) {
         for (std::size_t p = 0; p < scan.size; ++p) {
             const char original = text[scan.Original(p)];
             if (static_cast<unsigned char>(original) < 0x80) {
-                ASSERT_EQ(scan.lower.view()[p], kit::LowerCase(std::string(1, original))[0]) << text;
+                ASSERT_EQ(scan.lower.view()[p], kit::LowerCase(std::string(1, original))[0])
+                    << text;
             }
         }
     }
 }
 
 TEST(TextScan, CountsWordsAsCountWordsDoes) {
-    const std::string texts[] = {"don't stop-now \xC3\xA9t\xC3\xA9 3.5", "x\xE2\x80\x99y z", "\xFF\xFE abc",
+    const std::string texts[] = {"don't stop-now \xC3\xA9t\xC3\xA9 3.5", "x\xE2\x80\x99y z",
+                                 "\xFF\xFE abc",
                                  std::string(33, 'a') + "\xC3\xA9" + std::string(40, ' ') + "b"};
-    for (const std::string& text : texts) EXPECT_EQ(ScanText(text).words, count_words(text)) << text;
+    for (const std::string& text : texts)
+        EXPECT_EQ(ScanText(text).words, count_words(text)) << text;
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ void TokenIndex::Build(const std::vector<Token>& tokens) {
     padded.reserve(n);
     for (const Token& token : tokens) {
         padded.push_back(token.text + std::string(8, '\0'));
-        const std::uint64_t bit = FilterBit(token.context, padded.back().data(), token.text.size(), filter_shift_);
+        const std::uint64_t bit =
+            FilterBit(token.context, padded.back().data(), token.text.size(), filter_shift_);
         filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 
@@ -64,16 +65,21 @@ void TokenIndex::Build(const std::vector<Token>& tokens) {
 
 // Tokens go into buckets by hash; from the fullest bucket down, each bucket
 // gets the first seed that puts its tokens into free entries.
-bool TokenIndex::TryBuild(const std::vector<Token>& tokens, const std::vector<std::string>& padded, std::size_t size) {
+bool TokenIndex::TryBuild(const std::vector<Token>& tokens, const std::vector<std::string>& padded,
+                          std::size_t size) {
     const std::size_t n = tokens.size();
     std::vector<TokenKey> keys;
     keys.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) keys.push_back(MakeKey(tokens[i].context, padded[i].data(), tokens[i].text.size(), salt_));
+    for (std::size_t i = 0; i < n; ++i)
+        keys.push_back(MakeKey(tokens[i].context, padded[i].data(), tokens[i].text.size(), salt_));
     std::vector<std::vector<std::size_t>> buckets(n / kTokensPerBucket + 1);
-    for (std::size_t i = 0; i < n; ++i) buckets[FastRange(keys[i].hash, buckets.size())].push_back(i);
+    for (std::size_t i = 0; i < n; ++i)
+        buckets[FastRange(keys[i].hash, buckets.size())].push_back(i);
     std::vector<std::size_t> order(buckets.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return buckets[a].size() > buckets[b].size();
+    });
 
     seeds_.assign(buckets.size(), 0);
     entries_.assign(size, Entry{});
@@ -112,7 +118,8 @@ bool TokenIndex::TryBuild(const std::vector<Token>& tokens, const std::vector<st
 }
 
 TokenIndex::Reader TokenIndex::Read() const {
-    return {entries_.data(), entries_.size(), seeds_.data(), seeds_.size(), salt_, this, filter_.data(), filter_shift_};
+    return {entries_.data(), entries_.size(), seeds_.data(), seeds_.size(), salt_, this,
+            filter_.data(),  filter_shift_};
 }
 
 }  // namespace quorvane::rewrite

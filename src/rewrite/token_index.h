@@ -67,7 +67,8 @@ public:
         // Find in two steps: where the token would stand, then its entry
         // there, so that the entry can be fetched ahead.
         Place Locate(std::uint32_t context, const char* key, std::size_t length) const;
-        const Entry& At(const Place& place, std::uint32_t context, const char* key, std::size_t length) const;
+        const Entry& At(const Place& place, std::uint32_t context, const char* key,
+                        std::size_t length) const;
         // False when the index surely has no such token.
         bool MayHold(std::uint32_t context, const char* key, std::size_t length) const;
         // The same as 0 or 1, for a count that takes no branch.
@@ -79,14 +80,16 @@ public:
 
 private:
     // `padded`: each token's text followed by eight zero bytes.
-    bool TryBuild(const std::vector<Token>& tokens, const std::vector<std::string>& padded, std::size_t size);
+    bool TryBuild(const std::vector<Token>& tokens, const std::vector<std::string>& padded,
+                  std::size_t size);
 
     std::uint64_t salt_ = 0;
     std::vector<std::uint64_t> filter_;
     unsigned filter_shift_ = 58;
     std::vector<std::uint16_t> seeds_;  // per bucket of tokens, what places its tokens
     std::vector<Entry> entries_;
-    std::unordered_map<std::size_t, std::string> long_tokens_;  // by entry, tokens of more than sixteen bytes
+    std::unordered_map<std::size_t, std::string>
+        long_tokens_;  // by entry, tokens of more than sixteen bytes
 };
 
 namespace token_hash {
@@ -102,13 +105,16 @@ inline constexpr auto kHeadMask = [] {
     std::array<std::uint64_t, 9> masks{};
     for (unsigned n = 1; n <= 8; ++n) {
         const std::uint64_t low = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-        masks[n] = std::endian::native == std::endian::little ? low : ~std::uint64_t{0} << (64 - 8 * n);
+        masks[n] =
+            std::endian::native == std::endian::little ? low : ~std::uint64_t{0} << (64 - 8 * n);
     }
     return masks;
 }();
 
 // A token's first eight bytes, zero past its end.
-inline std::uint64_t Head(const char* key, std::size_t length) { return Load8(key) & kHeadMask[length < 8 ? length : 8]; }
+inline std::uint64_t Head(const char* key, std::size_t length) {
+    return Load8(key) & kHeadMask[length < 8 ? length : 8];
+}
 
 // The odd multipliers below are the usual constants of 64-bit multiplicative
 // hashing (the golden ratio's, xxHash's and SplitMix64's): odd, so that the
@@ -137,7 +143,8 @@ struct TokenKey {
 std::uint64_t HashMiddle(std::uint64_t h, const char* key, std::size_t length);
 
 // No branch for tokens of up to sixteen bytes, which are nearly all of them.
-inline TokenKey MakeKey(std::uint32_t context, const char* key, std::size_t length, std::uint64_t salt) {
+inline TokenKey MakeKey(std::uint32_t context, const char* key, std::size_t length,
+                        std::uint64_t salt) {
     const std::size_t last = length > 8 ? length : 8;
     const std::uint64_t head = Head(key, length);
     const std::uint64_t tail = Load8(key + last - 8) & (std::uint64_t{0} - (length > 8 ? 1u : 0u));
@@ -157,8 +164,11 @@ inline std::uint32_t CutLength(std::size_t length) {
 // first eight bytes: one product for a first token (context 0). Tokens of
 // more than eight bytes that begin alike share a bit, which costs a look-up,
 // nothing more.
-inline std::uint64_t FilterBit(std::uint32_t context, const char* key, std::size_t length, unsigned shift) {
-    return ((Head(key, length) + std::uint64_t{context} * 0x9E3779B97F4A7C15ull) * 0xD6E8FEB86659FD93ull) >> shift;
+inline std::uint64_t FilterBit(std::uint32_t context, const char* key, std::size_t length,
+                               unsigned shift) {
+    return ((Head(key, length) + std::uint64_t{context} * 0x9E3779B97F4A7C15ull) *
+            0xD6E8FEB86659FD93ull) >>
+           shift;
 }
 
 // Where a token goes, given its bucket's seed.
@@ -168,34 +178,40 @@ inline std::size_t EntryOf(std::uint64_t hash, std::uint16_t seed, std::size_t s
 
 }  // namespace token_hash
 
-inline std::uint64_t TokenIndex::Reader::Bit(std::uint32_t context, const char* key, std::size_t length) const {
+inline std::uint64_t TokenIndex::Reader::Bit(std::uint32_t context, const char* key,
+                                             std::size_t length) const {
     const std::uint64_t bit = token_hash::FilterBit(context, key, length, filter_shift);
     return (filter[bit / 64] >> (bit % 64)) & 1;
 }
 
-inline bool TokenIndex::Reader::MayHold(std::uint32_t context, const char* key, std::size_t length) const {
+inline bool TokenIndex::Reader::MayHold(std::uint32_t context, const char* key,
+                                        std::size_t length) const {
     return Bit(context, key, length) != 0;
 }
 
-inline TokenIndex::Place TokenIndex::Reader::Locate(std::uint32_t context, const char* key, std::size_t length) const {
+inline TokenIndex::Place TokenIndex::Reader::Locate(std::uint32_t context, const char* key,
+                                                    std::size_t length) const {
     const token_hash::TokenKey k = token_hash::MakeKey(context, key, length, salt);
     return {k.head, k.tail,
-            entries + token_hash::EntryOf(k.hash, seeds[token_hash::FastRange(k.hash, bucket_count)], entry_count)};
+            entries + token_hash::EntryOf(
+                          k.hash, seeds[token_hash::FastRange(k.hash, bucket_count)], entry_count)};
 }
 
-inline const TokenIndex::Entry& TokenIndex::Reader::At(const Place& place, std::uint32_t context, const char* key,
-                                                       std::size_t length) const {
+inline const TokenIndex::Entry& TokenIndex::Reader::At(const Place& place, std::uint32_t context,
+                                                       const char* key, std::size_t length) const {
     static const Entry kMiss;
     const Entry& entry = *place.entry;
     bool hit = ((entry.head ^ place.head) | (entry.tail ^ place.tail) | (entry.context ^ context) |
                 (entry.length ^ token_hash::CutLength(length))) == 0;
     if (length > 16) [[unlikely]] {
-        hit = hit && index->long_tokens_.at(static_cast<std::size_t>(place.entry - entries)) == std::string_view(key, length);
+        hit = hit && index->long_tokens_.at(static_cast<std::size_t>(place.entry - entries)) ==
+                         std::string_view(key, length);
     }
     return hit ? entry : kMiss;
 }
 
-inline const TokenIndex::Entry& TokenIndex::Reader::Find(std::uint32_t context, const char* key, std::size_t length) const {
+inline const TokenIndex::Entry& TokenIndex::Reader::Find(std::uint32_t context, const char* key,
+                                                         std::size_t length) const {
     return At(Locate(context, key, length), context, key, length);
 }
 

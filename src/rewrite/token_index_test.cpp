@@ -21,10 +21,12 @@ struct Expected {
 };
 
 // Every look-up of the index against a plain map of the same tokens.
-void ExpectSameAsMap(const std::vector<TokenIndex::Token>& tokens, const std::vector<std::pair<std::uint32_t, std::string>>& probes,
+void ExpectSameAsMap(const std::vector<TokenIndex::Token>& tokens,
+                     const std::vector<std::pair<std::uint32_t, std::string>>& probes,
                      const std::string& label) {
     std::map<std::pair<std::uint32_t, std::string>, Expected> plain;
-    for (const TokenIndex::Token& t : tokens) plain[{t.context, t.text}] = {t.entry.group, t.entry.row};
+    for (const TokenIndex::Token& t : tokens)
+        plain[{t.context, t.text}] = {t.entry.group, t.entry.row};
     TokenIndex index;
     index.Build(tokens);
     const TokenIndex::Reader reader = index.Read();
@@ -32,13 +34,17 @@ void ExpectSameAsMap(const std::vector<TokenIndex::Token>& tokens, const std::ve
         const std::string key = Padded(text);
         const TokenIndex::Entry& found = reader.Find(context, key.data(), text.size());
         const auto it = plain.find({context, text});
-        const Expected want = it == plain.end() ? Expected{TokenIndex::kNoGroup, TokenIndex::kNoRow} : it->second;
-        ASSERT_EQ(found.group, want.group) << label << ": context " << context << " [" << text << "]";
+        const Expected want =
+            it == plain.end() ? Expected{TokenIndex::kNoGroup, TokenIndex::kNoRow} : it->second;
+        ASSERT_EQ(found.group, want.group)
+            << label << ": context " << context << " [" << text << "]";
         ASSERT_EQ(found.row, want.row) << label << ": context " << context << " [" << text << "]";
         if (it != plain.end()) {
-            ASSERT_TRUE(reader.MayHold(context, key.data(), text.size())) << label << ": [" << text << "]";
+            ASSERT_TRUE(reader.MayHold(context, key.data(), text.size()))
+                << label << ": [" << text << "]";
         }
-        const TokenIndex::Entry& at = reader.At(reader.Locate(context, key.data(), text.size()), context, key.data(), text.size());
+        const TokenIndex::Entry& at = reader.At(reader.Locate(context, key.data(), text.size()),
+                                                context, key.data(), text.size());
         ASSERT_EQ(&at, &found) << label << ": [" << text << "]";
     }
 }
@@ -53,12 +59,35 @@ TEST(TokenIndex, AgreesWithAPlainMapOnTable) {
         {0, "abcdefgh", {0, 0, 0, 0, 60, TokenIndex::kNoRow}},
         {0, same_head, {0, 0, 0, 0, 80, 7}},
         {0, "abcdefgh-one-stuvwxyz", {0, 0, 0, 0, 100, TokenIndex::kNoRow}},
-        {9, "\xC3\xBC" "ber", {0, 0, 0, 0, 120, TokenIndex::kNoRow}},
+        {9,
+         "\xC3\xBC"
+         "ber",
+         {0, 0, 0, 0, 120, TokenIndex::kNoRow}},
     };
     const std::vector<std::pair<std::uint32_t, std::string>> probes = {
-        {0, "big"}, {1, "big"}, {0, "bi"}, {0, "bigg"}, {0, ""}, {4, ""}, {0, "dog"}, {5, "dog"}, {6, "dog"},
-        {0, "abcdefgh"}, {0, "abcdefg"}, {0, "abcdefghi"}, {0, same_head}, {0, "understandinx"}, {0, "understandin"},
-        {0, "abcdefgh-one-stuvwxyz"}, {0, "abcdefgh-two-stuvwxyz"}, {9, "\xC3\xBC" "ber"}, {0, "\xC3\xBC" "ber"},
+        {0, "big"},
+        {1, "big"},
+        {0, "bi"},
+        {0, "bigg"},
+        {0, ""},
+        {4, ""},
+        {0, "dog"},
+        {5, "dog"},
+        {6, "dog"},
+        {0, "abcdefgh"},
+        {0, "abcdefg"},
+        {0, "abcdefghi"},
+        {0, same_head},
+        {0, "understandinx"},
+        {0, "understandin"},
+        {0, "abcdefgh-one-stuvwxyz"},
+        {0, "abcdefgh-two-stuvwxyz"},
+        {9,
+         "\xC3\xBC"
+         "ber"},
+        {0,
+         "\xC3\xBC"
+         "ber"},
     };
     ExpectSameAsMap(tokens, probes, "table");
     ExpectSameAsMap({}, probes, "empty");
@@ -69,7 +98,8 @@ TEST(TokenIndex, AgreesWithAPlainMapOnGeneratedTokens) {
     // the same first eight bytes, the same length, another context.
     kit::Random random(5);
     auto word = [&] {
-        const std::size_t length = random.RandomNumber(4) == 0 ? 9 + random.RandomNumber(30) : random.RandomNumber(9);
+        const std::size_t length =
+            random.RandomNumber(4) == 0 ? 9 + random.RandomNumber(30) : random.RandomNumber(9);
         std::string text(length, 'a');
         for (char& c : text) c = static_cast<char>('a' + random.RandomNumber(3));
         return text;
@@ -86,11 +116,16 @@ TEST(TokenIndex, AgreesWithAPlainMapOnGeneratedTokens) {
             probes.emplace_back(context + 1, text);
             if (!seen.try_emplace({context, text}, true).second) continue;
             TokenIndex::Token token{context, text, {}};
-            token.entry.group = random.RandomNumber(2) == 0 ? TokenIndex::kNoGroup : static_cast<std::uint32_t>(tokens.size() * 8);
-            token.entry.row = random.RandomNumber(2) == 0 ? TokenIndex::kNoRow : static_cast<std::uint32_t>(tokens.size());
+            token.entry.group = random.RandomNumber(2) == 0
+                                    ? TokenIndex::kNoGroup
+                                    : static_cast<std::uint32_t>(tokens.size() * 8);
+            token.entry.row = random.RandomNumber(2) == 0
+                                  ? TokenIndex::kNoRow
+                                  : static_cast<std::uint32_t>(tokens.size());
             tokens.push_back(std::move(token));
         }
-        for (int k = 0; k < 200; ++k) probes.emplace_back(random.RandomNumber(3) == 0 ? random.RandomNumber(20) : 0, word());
+        for (int k = 0; k < 200; ++k)
+            probes.emplace_back(random.RandomNumber(3) == 0 ? random.RandomNumber(20) : 0, word());
         ExpectSameAsMap(tokens, probes, "round " + std::to_string(round));
     }
 }

@@ -93,7 +93,8 @@ BuildReport NotFinished(BuildReport report, BuildFailure failure,
     report.title = kNotFinishedTitle;
     report.message = "The site could not be finished, so '" + report.site.string() +
                      "' is left as it was." + FailureList(report);
-    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    report.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return report;
 }
 
@@ -134,7 +135,8 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
 
     TemplateSet templates;
     std::string error;
-    if (!LoadTemplates(request.program_folder, variation, settings.txtVideoUrl, &templates, &error)) {
+    if (!LoadTemplates(request.program_folder, variation, settings.txtVideoUrl, &templates,
+                       &error)) {
         return Refused("Error", "Cannot build the site: " + error);
     }
     const fs::path template_folder = TemplateFolder(request.program_folder, variation);
@@ -147,8 +149,8 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     if (request.background.empty()) return Refused(kNoBackgroundTitle, kNoBackgroundText);
     std::string background_bytes;
     if (!kit::ReadFileBytes(request.background, &background_bytes, &error)) {
-        return Refused(kNoBackgroundTitle, "Cannot use the background image '" +
-                                               request.background + "': " + error);
+        return Refused(kNoBackgroundTitle,
+                       "Cannot use the background image '" + request.background + "': " + error);
     }
 
     const SitePaths paths = PathsOfSite(request.program_folder, variation);
@@ -156,8 +158,10 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     report.site = paths.site;
     fs::create_directories(paths.output, ec);
     if (ec || !fs::is_directory(paths.output, ec)) {
-        return NotFinished(report, {"create site folder", paths.output.string(),
-                                    ec ? ec.message() : "it is not a folder"}, started);
+        return NotFinished(
+            report,
+            {"create site folder", paths.output.string(), ec ? ec.message() : "it is not a folder"},
+            started);
     }
     SiteLock lock;
     switch (lock.TryLock(paths.lock, &error)) {
@@ -176,16 +180,19 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
     const bool has_old_site = ::stat(paths.site.c_str(), &old_site) == 0;
     if ((has_old_site && !S_ISDIR(old_site.st_mode)) ||
         (!has_old_site && fs::is_symlink(paths.site, ec))) {
-        return NotFinished(report, {"create site folder", paths.site.string(), "it is not a folder"}, started);
+        return NotFinished(
+            report, {"create site folder", paths.site.string(), "it is not a folder"}, started);
     }
     if (has_old_site && ::faccessat(AT_FDCWD, paths.site.c_str(), W_OK, AT_EACCESS) != 0) {
-        return NotFinished(report, {"write site folder", paths.site.string(), ErrnoText(errno)}, started);
+        return NotFinished(report, {"write site folder", paths.site.string(), ErrnoText(errno)},
+                           started);
     }
 
     // From here on the new site is made in the staging folder; a failing step
     // is reported and the build goes on.
     if (const int err = files.MakeFolder(paths.staging, 0777); err != 0) {
-        return NotFinished(report, {"create site folder", paths.staging.string(), ErrnoText(err)}, started);
+        return NotFinished(report, {"create site folder", paths.staging.string(), ErrnoText(err)},
+                           started);
     }
     StagingFolder staging(paths.staging);
     if (settings.chkRewriteArticles && !request.rules_failure.step.empty()) {
@@ -197,7 +204,8 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         if (!KeepOldSite(paths.site, paths.staging, files, &kept, &folder_modes, &error)) {
             return NotFinished(report, {"keep old files", paths.site.string(), error}, started);
         }
-        for (const KeepProblem& p : kept) report.failures.push_back({"keep old file", p.path.string(), p.reason});
+        for (const KeepProblem& p : kept)
+            report.failures.push_back({"keep old file", p.path.string(), p.reason});
 
         CopyOptions copy;
         copy.skip_top_level = {"index.html", "article.html"};
@@ -207,7 +215,8 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
                                            "Replace them?");
         };
         for (const CopyProblem& p : CopyTree(template_folder, paths.staging, copy)) {
-            report.failures.push_back({"copy template", ShownPath(p.path, paths.staging, paths.site), p.reason});
+            report.failures.push_back(
+                {"copy template", ShownPath(p.path, paths.staging, paths.site), p.reason});
         }
 
         // The rest lists are rebuilt before any page, with the cursor at the
@@ -232,7 +241,8 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         };
         plan("index.html", slot_paths[0]);
         for (int k = 1; k < 5; ++k) plan(PageFileNameFromPath(slot_paths[k]), slot_paths[k]);
-        for (const std::string& path : report.lstNotFeatured2) plan(PageFileNameFromPath(path), path);
+        for (const std::string& path : report.lstNotFeatured2)
+            plan(PageFileNameFromPath(path), path);
 
         // Every random choice is made here, page after page in writing order;
         // the writer renders and writes the pages on its own threads.
@@ -253,10 +263,12 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
                 page = pages.PreparePage(input, index_page);
             } catch (const std::bad_alloc&) {
                 // The page is given up; the build goes on with the next one.
-                const std::string name = index_page ? "index.html" : PageFileNameFromPath(input.currentArticlePath);
-                page_failures.push_back({number, {"write page", (paths.site / name).string(),
-                                                  "cannot make the page of '" + input.currentArticlePath +
-                                                      "': " + kNoPageMemory}});
+                const std::string name =
+                    index_page ? "index.html" : PageFileNameFromPath(input.currentArticlePath);
+                page_failures.push_back({number,
+                                         {"write page", (paths.site / name).string(),
+                                          "cannot make the page of '" + input.currentArticlePath +
+                                              "': " + kNoPageMemory}});
             }
             for (std::size_t i = known; i < pages.problems().size(); ++i) {
                 const PageProblem& p = pages.problems()[i];
@@ -284,7 +296,8 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         PageInput input;
         for (int k = 0; k < 5 && go_on(); ++k) {
             input.currentArticlePath = slot_paths[k];
-            for (int box = 0; box < 4; ++box) input.linkedArticlePaths[box] = slot_paths[kLinkedSlots[k][box]];
+            for (int box = 0; box < 4; ++box)
+                input.linkedArticlePaths[box] = slot_paths[kLinkedSlots[k][box]];
             prepare(number++, input, k == 0);
         }
         // Every rest page links the boxes of the last featured page.
@@ -295,8 +308,9 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         }
         writer.Finish();
         if (stop_requested) {
-            return NotFinished(report, {"stop", paths.site.string(), "the build was stopped before it finished"},
-                               started);
+            return NotFinished(
+                report, {"stop", paths.site.string(), "the build was stopped before it finished"},
+                started);
         }
         const std::optional<PageWriter::Failure> fatal = writer.fatal();
         for (const PageWriter::Failure& f : writer.failures()) {
@@ -316,18 +330,21 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         const fs::path images = paths.staging / "assets" / "images";
         const std::string shown_bg = (paths.site / "assets" / "images" / "bg.jpg").string();
         if (!StaysInside(images, paths.staging)) {
-            report.failures.push_back({"copy background", shown_bg,
-                                       "its folder is a link that leads out of the site"});
+            report.failures.push_back(
+                {"copy background", shown_bg, "its folder is a link that leads out of the site"});
         } else {
             fs::create_directories(images, ec);
-            if (const int err = WriteFileAnew(files, images / "bg.jpg", background_bytes, &error); err != 0) {
-                if (IsFileSystemFull(err)) return NotFinished(report, {"copy background", shown_bg, error}, started);
+            if (const int err = WriteFileAnew(files, images / "bg.jpg", background_bytes, &error);
+                err != 0) {
+                if (IsFileSystemFull(err))
+                    return NotFinished(report, {"copy background", shown_bg, error}, started);
                 report.failures.push_back({"copy background", shown_bg, error});
             }
         }
         ApplyFolderModes(folder_modes);
     } catch (const std::bad_alloc&) {
-        return NotFinished(report, {"build site", paths.site.string(), "not enough memory"}, started);
+        return NotFinished(report, {"build site", paths.site.string(), "not enough memory"},
+                           started);
     } catch (const std::exception& e) {
         return NotFinished(report, {"build site", paths.site.string(), e.what()}, started);
     }
@@ -340,9 +357,11 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         const bool replacing = ::lstat(paths.site.c_str(), &entry) == 0;
         if (replacing) {
             if (const int err = files.Rename(paths.site, paths.aside); err != 0) {
-                return NotFinished(report, {"replace site", paths.site.string(),
-                                            "cannot move the old site aside to '" + paths.aside.string() +
-                                                "': " + ErrnoText(err)}, started);
+                return NotFinished(report,
+                                   {"replace site", paths.site.string(),
+                                    "cannot move the old site aside to '" + paths.aside.string() +
+                                        "': " + ErrnoText(err)},
+                                   started);
             }
             observer.Reached(BuildStage::kOldSiteAside);
         }
@@ -350,8 +369,8 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
             std::string reason = "cannot move the new site in: " + ErrnoText(err);
             if (replacing) {
                 if (const int back = files.Rename(paths.aside, paths.site); back != 0) {
-                    reason += "; the old site is in '" + paths.aside.string() + "' (" + ErrnoText(back) +
-                              ") and is put back when the program starts next";
+                    reason += "; the old site is in '" + paths.aside.string() + "' (" +
+                              ErrnoText(back) + ") and is put back when the program starts next";
                 }
             }
             return NotFinished(report, {"replace site", paths.site.string(), reason}, started);

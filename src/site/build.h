@@ -87,7 +87,10 @@ public:
     virtual void Progress(std::size_t done, std::size_t total) { (void)done, (void)total; }
     // Asked once, before the template's files replace files of the old site
     // in the new one: false keeps the old site's versions.
-    virtual bool ConfirmReplace(const std::string& question) { (void)question; return true; }
+    virtual bool ConfirmReplace(const std::string& question) {
+        (void)question;
+        return true;
+    }
     // True when the front end wants the build to stop; asked before each page.
     // A stopped build writes no further page and no background, and reports
     // the step "stop" as failed.

@@ -24,8 +24,8 @@ std::string CheckLink(const fs::path& link, const fs::path& base) {
     fs::path target = fs::read_symlink(link, ec);
     if (!ec) target = fs::weakly_canonical(link.parent_path() / target, ec);
     if (ec) {
-        return "'" + link.string() + "' is a symbolic link that cannot be followed (" + ec.message() +
-               "); the build writes only inside '" + base.string() + "'";
+        return "'" + link.string() + "' is a symbolic link that cannot be followed (" +
+               ec.message() + "); the build writes only inside '" + base.string() + "'";
     }
     if (Within(base, target)) return "";
     return "'" + link.string() + "' is a symbolic link that leads outside '" + base.string() +
@@ -84,7 +84,8 @@ std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
     if (variation.find('/') != std::string::npos || variation.find('\0') != std::string::npos) {
         return std::nullopt;  // the build refuses such a variation itself
     }
-    if (std::string problem = CheckOutputLinks(request.program_folder, variation); !problem.empty()) {
+    if (std::string problem = CheckOutputLinks(request.program_folder, variation);
+        !problem.empty()) {
         return Refused("Error", "Cannot build the site: " + problem);
     }
     return std::nullopt;

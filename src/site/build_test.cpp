@@ -21,16 +21,18 @@ using quorvane::testing::TempDir;
 struct SiteFixture {
     SiteFixture() {
         home_ = dir_ / "home";
-        dir_.Write("home/template1/index.html", "INDEX video #ADTUBEID# #ARTICLE_TITLE# #ARTICLELINK_1#");
+        dir_.Write("home/template1/index.html",
+                   "INDEX video #ADTUBEID# #ARTICLE_TITLE# #ARTICLELINK_1#");
         dir_.Write("home/template1/article.html",
                    "ARTICLE video #ARTICLE_TITLE# [#ARTICLELINK_1# #ARTICLELINK_2# #ARTICLELINK_3# "
                    "#ARTICLELINK_4#] #ARTICLE_CONTENT#");
         dir_.Write("home/template1/assets/style.css", "css");
         dir_.Write("home/template1/assets/images/bg.jpg", "template bg");
         dir_.Write("home/template1_novideo/index.html", "INDEX plain #ARTICLE_TITLE#");
-        dir_.Write("home/template1_novideo/article.html",
-                   "ARTICLE plain [#ARTICLELINK_1# #ARTICLELINK_2# #ARTICLELINK_3# #ARTICLELINK_4#] "
-                   "#ARTICLE_CONTENT#");
+        dir_.Write(
+            "home/template1_novideo/article.html",
+            "ARTICLE plain [#ARTICLELINK_1# #ARTICLELINK_2# #ARTICLELINK_3# #ARTICLELINK_4#] "
+            "#ARTICLE_CONTENT#");
         dir_.Write("home/template1_novideo/assets/style.css", "novideo css");
         dir_.Write("home/appimages/pic.jpg", "picture bytes");
         for (const char* name : {"m.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt"}) AddArticle(name);
@@ -38,7 +40,8 @@ struct SiteFixture {
         request_.article_folder = dir_ / "arts";
         request_.background = (home_ / "appimages" / "pic.jpg").string();
         const char* chosen[5] = {"m.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt"};
-        for (int k = 0; k < 5; ++k) request_.lblSelected[k] = {(dir_ / "arts" / chosen[k]).string(), chosen[k]};
+        for (int k = 0; k < 5; ++k)
+            request_.lblSelected[k] = {(dir_ / "arts" / chosen[k]).string(), chosen[k]};
     }
 
     void AddArticle(const std::string& name) {
@@ -101,7 +104,9 @@ TEST(BuildRefusal, ChangesNothing) {
         const char* title;
         std::function<std::string(const SiteFixture&)> message;
     };
-    auto fixed = [](const char* text) { return [text](const SiteFixture&) { return std::string(text); }; };
+    auto fixed = [](const char* text) {
+        return [text](const SiteFixture&) { return std::string(text); };
+    };
     auto unreadable = [](const char* file) {
         return [file](const SiteFixture& t) {
             return "Cannot build the site: cannot read template '" + (t.home_ / file).string() +
@@ -114,8 +119,8 @@ TEST(BuildRefusal, ChangesNothing) {
         {"no background", [](SiteFixture* t) { t->request_.background = ""; }, "Error",
          fixed("Please select a background.")},
         {"missing template file",
-         [](SiteFixture* t) { fs::remove(t->home_ / "template1_novideo" / "article.html"); }, "Error",
-         unreadable("template1_novideo/article.html")},
+         [](SiteFixture* t) { fs::remove(t->home_ / "template1_novideo" / "article.html"); },
+         "Error", unreadable("template1_novideo/article.html")},
         {"missing template variation",
          [](SiteFixture* t) { t->request_.settings.cboVariation = "3"; }, "Error",
          unreadable("template3_novideo/index.html")},
@@ -137,10 +142,11 @@ TEST(BuildRefusal, ChangesNothing) {
 TEST_F(BuildTest, FiveArticlesGiveIndexAndFourPages) {
     const BuildReport report = Build();
     ASSERT_EQ(report.status, BuildStatus::kDone) << report.message;
-    EXPECT_EQ(report.message, "Done! Process complete. Click the 'Open Output Folder' to see the site");
-    EXPECT_EQ(SiteFiles(), (std::vector<std::string>{"assets/images/bg.jpg", "assets/style.css",
-                                                     "f1.html", "f2.html", "f3.html", "f4.html",
-                                                     "index.html"}));
+    EXPECT_EQ(report.message,
+              "Done! Process complete. Click the 'Open Output Folder' to see the site");
+    EXPECT_EQ(SiteFiles(),
+              (std::vector<std::string>{"assets/images/bg.jpg", "assets/style.css", "f1.html",
+                                        "f2.html", "f3.html", "f4.html", "index.html"}));
     EXPECT_TRUE(report.lstNotFeatured.empty());
     EXPECT_TRUE(report.lstNotFeatured2.empty());
     // The pages come from the no-video templates, the assets from the video folder.
@@ -148,11 +154,13 @@ TEST_F(BuildTest, FiveArticlesGiveIndexAndFourPages) {
     EXPECT_EQ(ReadAll(Site() / "assets" / "style.css"), "css");
     EXPECT_EQ(ReadAll(Site() / "assets" / "images" / "bg.jpg"), "picture bytes");
     // Featured page 3 links items 4, 0, 1, 2; the main article's box goes to the index.
-    EXPECT_EQ(ReadAll(Site() / "f3.html"),
-              "ARTICLE plain [./f4.html ./index.html ./f1.html ./f2.html] Line of f3.txt<br><br>\nBody.");
+    EXPECT_EQ(
+        ReadAll(Site() / "f3.html"),
+        "ARTICLE plain [./f4.html ./index.html ./f1.html ./f2.html] Line of f3.txt<br><br>\nBody.");
     std::vector<std::string> order;
     for (const PageWritten& p : report.pages) order.push_back(p.file);
-    EXPECT_EQ(order, (std::vector<std::string>{"index.html", "f1.html", "f2.html", "f3.html", "f4.html"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"index.html", "f1.html", "f2.html", "f3.html", "f4.html"}));
 }
 
 TEST_F(BuildTest, VideoIdChoosesTheVideoTemplates) {
@@ -197,8 +205,8 @@ TEST_F(BuildTest, OldPagesGoOtherFilesStay) {
 // build starts, against the pages the build then writes.
 TEST_F(BuildTest, RestArticlesAndPagesToWriteMatchTheBuild) {
     const struct {
-        std::vector<std::string> extra;       // listed articles besides the five selected
-        std::vector<std::string> rest;        // the rest articles, in list order
+        std::vector<std::string> extra;  // listed articles besides the five selected
+        std::vector<std::string> rest;   // the rest articles, in list order
         std::size_t pages;
     } cases[] = {
         {{}, {}, 5},
@@ -231,7 +239,8 @@ TEST_F(BuildTest, RestArticlesAreRecognisedByName) {
     request_.lblSelected[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
     const BuildReport report = Build();
     EXPECT_TRUE(report.lstNotFeatured.empty());
-    EXPECT_EQ(ReadAll(Site() / "f1.html").substr(0, 48), "ARTICLE plain [./f2.html ./f3.html ./f4.html ./i");
+    EXPECT_EQ(ReadAll(Site() / "f1.html").substr(0, 48),
+              "ARTICLE plain [./f2.html ./f3.html ./f4.html ./i");
 }
 
 TEST_F(BuildTest, ProblemsAreReportedAndTheRestIsWritten) {
@@ -244,17 +253,20 @@ TEST_F(BuildTest, ProblemsAreReportedAndTheRestIsWritten) {
     EXPECT_EQ(report.status, BuildStatus::kFailedSteps);
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].step, "write page");
-    EXPECT_EQ(report.failures[0].reason, "cannot read article '" + gone + "': No such file or directory");
+    EXPECT_EQ(report.failures[0].reason,
+              "cannot read article '" + gone + "': No such file or directory");
     EXPECT_EQ(report.message,
               "Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
-              "These steps failed:\n- write page '" + (Site() / "gone.html").string() +
-                  "': cannot read article '" + gone + "': No such file or directory");
+              "These steps failed:\n- write page '" +
+                  (Site() / "gone.html").string() + "': cannot read article '" + gone +
+                  "': No such file or directory");
     EXPECT_EQ(report.warnings,
-              (std::vector<std::string>{"'" + (dir_ / "arts" / "index.txt").string() + "' and '" +
-                                            (dir_ / "arts" / "m.txt").string() +
-                                            "' both make the page 'index.html': the later one "
-                                            "replaces the earlier",
-                                        "cannot read article '" + gone + "': No such file or directory"}));
+              (std::vector<std::string>{
+                  "'" + (dir_ / "arts" / "index.txt").string() + "' and '" +
+                      (dir_ / "arts" / "m.txt").string() +
+                      "' both make the page 'index.html': the later one "
+                      "replaces the earlier",
+                  "cannot read article '" + gone + "': No such file or directory"}));
     EXPECT_TRUE(fs::exists(Site() / "a.html"));
     EXPECT_EQ(report.lstNotFeatured, (std::vector<std::string>{"a.txt", "f2.txt", "index.txt"}));
 }
@@ -264,7 +276,8 @@ TEST_F(BuildTest, ArticlesAreNeverChangedAndSeededBuildsRepeat) {
     AddArticle("b.txt");
     dir_.Write("arts/quotes.txt", "\x93Quoted\x94 it\x92s \xEF\xBB\xBF");
     std::map<std::string, std::string> before;
-    for (const auto& e : fs::directory_iterator(dir_ / "arts")) before[e.path()] = ReadAll(e.path());
+    for (const auto& e : fs::directory_iterator(dir_ / "arts"))
+        before[e.path()] = ReadAll(e.path());
     Build();
     std::map<std::string, std::string> first;
     for (const auto& f : SiteFiles()) first[f] = ReadAll(Site() / f);
@@ -272,7 +285,8 @@ TEST_F(BuildTest, ArticlesAreNeverChangedAndSeededBuildsRepeat) {
     for (const auto& f : SiteFiles()) EXPECT_EQ(ReadAll(Site() / f), first[f]) << f;
     for (const auto& [path, bytes] : before) EXPECT_EQ(ReadAll(path), bytes) << path;
     // A Windows-1252 article reaches its page as UTF-8 with its quotes turned into references.
-    EXPECT_NE(first["quotes.html"].find("&#34;Quoted&#34; it&#39;s \xC3\xAF\xC2\xBB\xC2\xBF"), std::string::npos);
+    EXPECT_NE(first["quotes.html"].find("&#34;Quoted&#34; it&#39;s \xC3\xAF\xC2\xBB\xC2\xBF"),
+              std::string::npos);
 }
 
 ino_t Inode(const fs::path& path) {
@@ -290,10 +304,11 @@ TEST_F(BuildTest, TheNewSiteKeepsTheOldSitesOtherFilesAndNeverWritesThroughThem)
     dir_.Write("home/output/template1/assets/images/bg.jpg", "old bg");
     fs::create_directory(Site() / "empty");
     fs::create_directory(Site() / "folder.html");
-    fs::create_symlink("keep.txt", Site() / "link.html");   // a link to a page-named file goes too
+    fs::create_symlink("keep.txt", Site() / "link.html");  // a link to a page-named file goes too
     fs::create_symlink("nowhere", Site() / "dangling.html");  // a link to nothing stays
     fs::create_symlink("sub", Site() / "sub link");
-    fs::permissions(Site() / "sub", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    fs::permissions(Site() / "sub",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     // Another name for the files the build replaces: they must keep their bytes.
     fs::create_hard_link(Site() / "assets" / "style.css", dir_ / "style.css of the old site");
     fs::create_hard_link(Site() / "assets" / "images" / "bg.jpg", dir_ / "bg.jpg of the old site");
@@ -311,10 +326,18 @@ TEST_F(BuildTest, TheNewSiteKeepsTheOldSitesOtherFilesAndNeverWritesThroughThem)
                               {"assets/style.css", "css"},
                               {"dangling.html", "-> nowhere"},
                               {"empty", "/"},
-                              {"f1.html", "ARTICLE plain [./f2.html ./f3.html ./f4.html ./index.html] Line of f1.txt<br><br>\nBody."},
-                              {"f2.html", "ARTICLE plain [./f3.html ./f4.html ./f1.html ./index.html] Line of f2.txt<br><br>\nBody."},
-                              {"f3.html", "ARTICLE plain [./f4.html ./index.html ./f1.html ./f2.html] Line of f3.txt<br><br>\nBody."},
-                              {"f4.html", "ARTICLE plain [./index.html ./f1.html ./f2.html ./f3.html] Line of f4.txt<br><br>\nBody."},
+                              {"f1.html",
+                               "ARTICLE plain [./f2.html ./f3.html ./f4.html ./index.html] Line of "
+                               "f1.txt<br><br>\nBody."},
+                              {"f2.html",
+                               "ARTICLE plain [./f3.html ./f4.html ./f1.html ./index.html] Line of "
+                               "f2.txt<br><br>\nBody."},
+                              {"f3.html",
+                               "ARTICLE plain [./f4.html ./index.html ./f1.html ./f2.html] Line of "
+                               "f3.txt<br><br>\nBody."},
+                              {"f4.html",
+                               "ARTICLE plain [./index.html ./f1.html ./f2.html ./f3.html] Line of "
+                               "f4.txt<br><br>\nBody."},
                               {"folder.html", "/"},
                               {"index.html", "INDEX plain M"},
                               {"keep.txt", "kept"},
@@ -333,7 +356,8 @@ TEST_F(BuildTest, TheNewSiteKeepsTheOldSitesOtherFilesAndNeverWritesThroughThem)
               fs::status(dir_ / "style.css of the old site").permissions());
     const std::vector<std::string> output = {".template1.lock", "template1"};
     std::vector<std::string> listed;
-    for (const auto& e : fs::directory_iterator(home_ / "output")) listed.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(home_ / "output"))
+        listed.push_back(e.path().filename().string());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, output);
 }
@@ -373,13 +397,15 @@ TEST(BuildConsent, AskedWhenTheTemplateWouldReplaceFilesOfTheOldSite) {
         ASSERT_EQ(report.status, BuildStatus::kDone) << c.name;
         ASSERT_EQ(asker.asked.size(), static_cast<std::size_t>(c.questions)) << c.name;
         if (c.questions == 1) {
-            EXPECT_EQ(asker.asked[0], "Some files in '" + t.Site().string() +
-                                          "' will be replaced by the files of the template. Replace them?")
+            EXPECT_EQ(asker.asked[0],
+                      "Some files in '" + t.Site().string() +
+                          "' will be replaced by the files of the template. Replace them?")
                 << c.name;
         }
         EXPECT_EQ(ReadAll(t.Site() / "assets" / "style.css"), c.css) << c.name;
         // "No" keeps the very file of the old site.
-        EXPECT_EQ(Inode(t.Site() / "assets" / "style.css") == old_css, c.old_site && !c.answer) << c.name;
+        EXPECT_EQ(Inode(t.Site() / "assets" / "style.css") == old_css, c.old_site && !c.answer)
+            << c.name;
         // The background is the chosen one whatever the answer.
         EXPECT_EQ(ReadAll(t.Site() / "assets" / "images" / "bg.jpg"), "picture bytes") << c.name;
     }
@@ -398,9 +424,11 @@ TEST_F(BuildTest, LeftoversOfAnInterruptedBuildAreCleared) {
     const BuildReport report = Build();
     ASSERT_EQ(report.status, BuildStatus::kDone) << report.message;
     std::vector<std::string> listed;
-    for (const auto& e : fs::directory_iterator(home_ / "output")) listed.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(home_ / "output"))
+        listed.push_back(e.path().filename().string());
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{".template1.lock", ".template2.staging", "template1"}));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{".template1.lock", ".template2.staging", "template1"}));
     EXPECT_EQ(ReadAll(Site() / "keep.txt"), "kept");
     EXPECT_EQ(ReadAll(Site() / "f1.html").substr(0, 13), "ARTICLE plain");
     // The next start of the program clears the other one.
@@ -411,19 +439,22 @@ TEST_F(BuildTest, LeftoversOfAnInterruptedBuildAreCleared) {
 TEST(StartUpRecovery, PutsBackOrClearsWhatAnInterruptedBuildLeft) {
     const struct {
         const char* name;
-        std::vector<std::string> made;  // files made below output/ before the start
+        std::vector<std::string> made;            // files made below output/ before the start
         std::map<std::string, std::string> want;  // the files of output/ after it
     } cases[] = {
         {"nothing left: nothing made", {}, {}},
-        {"old site aside, no site: put back", {".template1.aside/index.html"},
+        {"old site aside, no site: put back",
+         {".template1.aside/index.html"},
          {{".template1.lock", ""}, {"template1/index.html", "x"}}},
         {"old site aside beside the new one: removed",
          {".template1.aside/index.html", "template1/new.html"},
          {{".template1.lock", ""}, {"template1/new.html", "x"}}},
         {"staging folder: removed", {".template1.staging/index.html"}, {{".template1.lock", ""}}},
-        {"a variation with odd characters", {".template 3 .x.staging/a.html", "template 3 .x/b.html"},
+        {"a variation with odd characters",
+         {".template 3 .x.staging/a.html", "template 3 .x/b.html"},
          {{".template 3 .x.lock", ""}, {"template 3 .x/b.html", "x"}}},
-        {"names of the user's own stay", {".templates/a.html", "template1.aside/b.html"},
+        {"names of the user's own stay",
+         {".templates/a.html", "template1.aside/b.html"},
          {{".templates/a.html", "x"}, {"template1.aside/b.html", "x"}}},
     };
     for (const auto& c : cases) {
@@ -437,7 +468,8 @@ TEST(StartUpRecovery, PutsBackOrClearsWhatAnInterruptedBuildLeft) {
         RecoverInterruptedBuilds(dir.path());
         std::map<std::string, std::string> files;
         for (const auto& e : fs::recursive_directory_iterator(dir / "output")) {
-            if (e.is_regular_file()) files[e.path().lexically_relative(dir / "output").string()] = ReadAll(e.path());
+            if (e.is_regular_file())
+                files[e.path().lexically_relative(dir / "output").string()] = ReadAll(e.path());
         }
         EXPECT_EQ(files, c.want) << c.name;
     }

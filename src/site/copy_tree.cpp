@@ -48,19 +48,21 @@ std::vector<CopyProblem> CopyTree(const fs::path& source, const fs::path& destin
         }
         const fs::path rel = it->path().lexically_relative(root);
         if (it.depth() == 0 &&
-            std::find(options.skip_top_level.begin(), options.skip_top_level.end(),
-                      rel.string()) != options.skip_top_level.end()) {
+            std::find(options.skip_top_level.begin(), options.skip_top_level.end(), rel.string()) !=
+                options.skip_top_level.end()) {
             continue;
         }
         std::error_code type_ec;
         if (it->is_symlink(type_ec)) {
             const fs::path target = fs::canonical(it->path(), type_ec);
             if (type_ec) {
-                problems.push_back({it->path(), "skipped: a link that leads nowhere (" + type_ec.message() + ")"});
+                problems.push_back(
+                    {it->path(), "skipped: a link that leads nowhere (" + type_ec.message() + ")"});
                 continue;
             }
             if (!IsInside(target, root)) {
-                problems.push_back({it->path(), "skipped: a link that leads out of the template folder"});
+                problems.push_back(
+                    {it->path(), "skipped: a link that leads out of the template folder"});
                 continue;
             }
             if (!fs::is_regular_file(target, type_ec)) {
@@ -96,11 +98,13 @@ std::vector<CopyProblem> CopyTree(const fs::path& source, const fs::path& destin
         }
         std::error_code dir_ec;
         fs::create_directories(destination / rel, dir_ec);
-        if (dir_ec) problems.push_back({destination / rel, "cannot create the folder: " + dir_ec.message()});
+        if (dir_ec)
+            problems.push_back(
+                {destination / rel, "cannot create the folder: " + dir_ec.message()});
     }
 
-    const bool any_existing = std::any_of(files.begin(), files.end(),
-                                          [](const PlannedFile& f) { return f.exists; });
+    const bool any_existing =
+        std::any_of(files.begin(), files.end(), [](const PlannedFile& f) { return f.exists; });
     const bool replace = !any_existing || !options.confirm_replace || options.confirm_replace();
 
     std::size_t done = 0;

@@ -28,7 +28,8 @@ struct CopyOptions {
 // of its name, and a hard link to it elsewhere keeps the old content.
 // Symbolic links are followed only to files inside `source`; links to
 // folders or to anything outside are skipped and reported, and nothing is
-// written where a link in `destination` leads out of it. Returns the problems met; the copy goes on past each.
+// written where a link in `destination` leads out of it. Returns the problems met; the copy goes on
+// past each.
 std::vector<CopyProblem> CopyTree(const std::filesystem::path& source,
                                   const std::filesystem::path& destination,
                                   const CopyOptions& options);

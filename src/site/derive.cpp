@@ -17,7 +17,7 @@ std::string TitleCase(std::string_view text) {
         ++i;
         if (cp.value == U' ') capitalise_at = i + 1;
         kit::AppendUtf8(result, (i == 1 || i == capitalise_at) ? kit::ToUpper(cp.value)
-                                                                : kit::ToLower(cp.value));
+                                                               : kit::ToLower(cp.value));
     }
     return result;
 }

@@ -13,7 +13,8 @@ TEST(Derive, TitleAndPageNameTable) {
         const char* title;
         const char* page;
     } cases[] = {
-        {"/articles/dangers of depression.txt", "Dangers Of Depression", "dangers-of-depression.html"},
+        {"/articles/dangers of depression.txt", "Dangers Of Depression",
+         "dangers-of-depression.html"},
         {"step-by-step guide.txt", "Step By Step Guide", "step-by-step-guide.html"},
         {"my_article.TXT", "My Article", "my-article.html"},
         {"HOW TO cook.txt", "How To Cook", "HOW-TO-cook.html"},
@@ -24,8 +25,14 @@ TEST(Derive, TitleAndPageNameTable) {
         {"o'neil's tips.txt", "O'neil's Tips", "o'neil's-tips.html"},
         {" two  blanks .txt", " Two  Blanks ", "-two--blanks-.html"},
         {"/home/x.y/notes/z.txt", "Z", "z.html"},  // only the name is cut at "."
-        {"C:\\articles\\a b.txt", "C:\\articles\\a B", "C:\\articles\\a-b.html"},  // "\" is no separator here
-        {"/a/\xC3\xA9t\xC3\xA9 \xC3\xBC" "ber.txt", "\xC3\x89t\xC3\xA9 \xC3\x9C" "ber", "\xC3\xA9t\xC3\xA9-\xC3\xBC" "ber.html"},
+        {"C:\\articles\\a b.txt", "C:\\articles\\a B",
+         "C:\\articles\\a-b.html"},  // "\" is no separator here
+        {"/a/\xC3\xA9t\xC3\xA9 \xC3\xBC"
+         "ber.txt",
+         "\xC3\x89t\xC3\xA9 \xC3\x9C"
+         "ber",
+         "\xC3\xA9t\xC3\xA9-\xC3\xBC"
+         "ber.html"},
         {"/a/tab\tword.txt", "Tab\tword", "tab\tword.html"},
     };
     for (const auto& c : cases) {
@@ -35,7 +42,8 @@ TEST(Derive, TitleAndPageNameTable) {
 }
 
 TEST(Derive, TitleCaseKeepsEveryCharacter) {
-    EXPECT_EQ(TitleCase("\xE2\x82\xAC uro \xE2\x80\x9Cquoted\xE2\x80\x9D"), "\xE2\x82\xAC Uro \xE2\x80\x9Cquoted\xE2\x80\x9D");
+    EXPECT_EQ(TitleCase("\xE2\x82\xAC uro \xE2\x80\x9Cquoted\xE2\x80\x9D"),
+              "\xE2\x82\xAC Uro \xE2\x80\x9Cquoted\xE2\x80\x9D");
     EXPECT_EQ(TitleCase("a  b"), "A  B");
     EXPECT_EQ(TitleCase("ABC DEF"), "Abc Def");
 }

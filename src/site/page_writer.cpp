@@ -47,7 +47,8 @@ void PageWriter::Add(std::size_t number, PreparedPage page) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (worker->queue.size() >= kMaxQueued && !stopped_) {
         worker->adder_waits = true;
-        worker->has_room.wait(lock, [&] { return worker->queue.size() < kMaxQueued / 2 || stopped_; });
+        worker->has_room.wait(lock,
+                              [&] { return worker->queue.size() < kMaxQueued / 2 || stopped_; });
         worker->adder_waits = false;
     }
     if (stopped_) {
@@ -105,7 +106,8 @@ void PageWriter::Run(Worker* worker) {
             job = std::move(worker->queue.front());
             worker->queue.pop_front();
             drop = stopped_;
-            if (worker->adder_waits && worker->queue.size() < kMaxQueued / 2) worker->has_room.notify_one();
+            if (worker->adder_waits && worker->queue.size() < kMaxQueued / 2)
+                worker->has_room.notify_one();
         }
         if (!drop) Write(job);
         CountDone();

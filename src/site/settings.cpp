@@ -78,7 +78,8 @@ bool ApplySetting(SiteSettings* settings, std::string_view key, std::string_view
             settings->chkRewriteArticles = value == "true";
             return true;
         }
-        *error = "setting 'rewrite_articles' must be true or false, not '" + std::string(value) + "'";
+        *error =
+            "setting 'rewrite_articles' must be true or false, not '" + std::string(value) + "'";
         return false;
     }
     *error = "unknown setting '" + std::string(key) + "'";

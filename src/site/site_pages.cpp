@@ -47,7 +47,6 @@ constexpr int kRowReadMore = 24;
 constexpr int kRowArticlesHeadline = 25;
 constexpr int kRowOptIn = 26;
 
-
 constexpr Pair kQuotes[] = {
     {"'", "&#39;"},
     {"\"", "&#34;"},
@@ -97,7 +96,9 @@ void SubstituteInto(std::string_view text, const std::array<std::string, 26>& va
 constexpr std::size_t kEmphasisRows = std::size(kEmphasis);
 constexpr std::size_t kRows = kEmphasisRows + std::size(kQuotes);
 
-const Pair& Row(std::size_t row) { return row < kEmphasisRows ? kEmphasis[row] : kQuotes[row - kEmphasisRows]; }
+const Pair& Row(std::size_t row) {
+    return row < kEmphasisRows ? kEmphasis[row] : kQuotes[row - kEmphasisRows];
+}
 
 // Which rows of the emphasis and quotation tables occur in `body`, in one
 // pass. A row that does not occur at first never occurs later either: the
@@ -116,7 +117,8 @@ std::uint32_t RowsIn(std::string_view body) {
             const std::string_view find = Row(row).find;
             t.first[static_cast<unsigned char>(find[0])] |= 1u << row;
             for (int b = 0; b < 256; ++b) {
-                if (find.size() == 1 || static_cast<unsigned char>(find[1]) == b) t.second[b] |= 1u << row;
+                if (find.size() == 1 || static_cast<unsigned char>(find[1]) == b)
+                    t.second[b] |= 1u << row;
             }
         }
         return t;
@@ -142,8 +144,8 @@ std::uint32_t RowsIn(std::string_view body) {
 
 }  // namespace
 
-std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values,
-                           int first, int last) {
+std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values, int first,
+                           int last) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     SubstituteInto(text, values, first, last, &out);
@@ -174,7 +176,8 @@ std::string LineBreaksToHtml(std::string_view text) {
 std::string ApplyEmphasisAndQuotes(std::string body) {
     const std::uint32_t rows = RowsIn(body);
     for (std::size_t row = 0; row < kRows; ++row) {
-        if ((rows & (1u << row)) != 0) body = kit::Replace(body, Row(row).find, Row(row).replacement, 0);
+        if ((rows & (1u << row)) != 0)
+            body = kit::Replace(body, Row(row).find, Row(row).replacement, 0);
     }
     return body;
 }
@@ -193,9 +196,9 @@ SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
     // Rows 1 to 9 depend on the settings alone and run first on every page, so
     // they are applied to the templates once.
     const std::array<std::string, 26> values = {
-        settings.txtSiteName,      settings.txtSiteHeadline, settings.txtSiteDescription,
-        settings.txtAdTitle,       settings.txtAdDescription, settings.txtButtonText,
-        settings.txtButtonUrl,     settings.txtVideoUrl,     settings.txtFooter};
+        settings.txtSiteName,  settings.txtSiteHeadline,  settings.txtSiteDescription,
+        settings.txtAdTitle,   settings.txtAdDescription, settings.txtButtonText,
+        settings.txtButtonUrl, settings.txtVideoUrl,      settings.txtFooter};
     index_after_settings_ = SubstituteTags(templates.txtIndexTemplate, values, 1, 9);
     article_after_settings_ = SubstituteTags(templates.txtInnerPageTemplate, values, 1, 9);
 }
@@ -213,7 +216,8 @@ void SitePages::NoteUnreadable(PageStep step, const std::string& path, const std
 }
 
 std::string SitePages::LinkToArticle(const std::string& path) const {
-    return HrefFromPageFileName(path == main_article_path_ ? "index.html" : PageFileNameFromPath(path));
+    return HrefFromPageFileName(path == main_article_path_ ? "index.html"
+                                                           : PageFileNameFromPath(path));
 }
 
 std::optional<std::string> SitePages::BuildIndexPage(const PageInput& page) {
@@ -243,8 +247,9 @@ std::optional<std::string> SitePages::BuildPage(const PageInput& input, bool ind
         return page_name;
     } catch (const std::bad_alloc&) {
         // The article is given up; the build goes on with the next page.
-        problems_.push_back({PageStep::kPage, (site_folder_ / page_name).string(),
-                             "cannot make the page of '" + input.currentArticlePath + "': " + kNoPageMemory});
+        problems_.push_back(
+            {PageStep::kPage, (site_folder_ / page_name).string(),
+             "cannot make the page of '" + input.currentArticlePath + "': " + kNoPageMemory});
         return std::nullopt;
     }
 }
@@ -286,7 +291,8 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
     text.clear();
     text.shrink_to_fit();
     if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
-        page.text = rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(std::move(page.text)), random_);
+        page.text =
+            rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(std::move(page.text)), random_);
         page.text_formatted = true;
     }
     if (!index_page && !lstNotFeatured2_.empty()) page.related_links = RelatedLinks(article);
@@ -295,7 +301,8 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
 
 std::string SitePages::RenderPage(PreparedPage page) const {
     std::string& body = page.values[kRowArticleContent - 1];
-    body = page.text_formatted ? std::move(page.text) : ApplyEmphasisAndQuotes(std::move(page.text));
+    body =
+        page.text_formatted ? std::move(page.text) : ApplyEmphasisAndQuotes(std::move(page.text));
     body += page.related_links;
     // Row 26, the opt-in block, is substituted on the index page only.
     return SubstituteTags(page.index_page ? index_after_settings_ : article_after_settings_,

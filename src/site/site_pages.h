@@ -6,8 +6,8 @@
 
 #include <array>
 #include <filesystem>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,20 +45,25 @@ std::unique_ptr<BodyRewriter> MakeBodyRewriter(Rewrite rewrite) {
 }
 
 // The values of the 26 rows of the tag table, in table order.
-inline constexpr std::array<const char*, 26> kTags = {
-    "#SITENAME#",          "#SITEHEADLINE#",      "#SITEDESCRIPTION#",   "#ADTITLE#",
-    "#ADDESCRIPTION#",     "#ADCTA#",             "#ADCTA_URL#",         "#ADTUBEID#",
-    "#FOOTERTEXT#",        "#ARTICLESUMMARY_1#",  "#ARTICLESUMMARY_2#",  "#ARTICLESUMMARY_3#",
-    "#ARTICLESUMMARY_4#",  "#ARTICLE_TITLE#",     "#ARTICLE_CONTENT#",   "#ARTICLETITLE_1#",
-    "#ARTICLETITLE_2#",    "#ARTICLETITLE_3#",    "#ARTICLETITLE_4#",    "#ARTICLELINK_1#",
-    "#ARTICLELINK_2#",     "#ARTICLELINK_3#",     "#ARTICLELINK_4#",     "#READMORE#",
-    "#ARTICLES_HEADLINE#", "#OC#"};
+inline constexpr std::array<const char*, 26> kTags = {"#SITENAME#",          "#SITEHEADLINE#",
+                                                      "#SITEDESCRIPTION#",   "#ADTITLE#",
+                                                      "#ADDESCRIPTION#",     "#ADCTA#",
+                                                      "#ADCTA_URL#",         "#ADTUBEID#",
+                                                      "#FOOTERTEXT#",        "#ARTICLESUMMARY_1#",
+                                                      "#ARTICLESUMMARY_2#",  "#ARTICLESUMMARY_3#",
+                                                      "#ARTICLESUMMARY_4#",  "#ARTICLE_TITLE#",
+                                                      "#ARTICLE_CONTENT#",   "#ARTICLETITLE_1#",
+                                                      "#ARTICLETITLE_2#",    "#ARTICLETITLE_3#",
+                                                      "#ARTICLETITLE_4#",    "#ARTICLELINK_1#",
+                                                      "#ARTICLELINK_2#",     "#ARTICLELINK_3#",
+                                                      "#ARTICLELINK_4#",     "#READMORE#",
+                                                      "#ARTICLES_HEADLINE#", "#OC#"};
 
 // Substitutes rows `first` to `last` (from 1) of the tag table, one row after
 // the other on the same text: a value holding a later row's tag is
 // substituted again, one holding an earlier row's tag stays literal.
-std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values,
-                           int first, int last);
+std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values, int first,
+                           int last);
 
 // The opt-in block that replaces "#OC#" on the index page.
 std::string OptInBlock(const std::string& optinCode);
@@ -79,7 +84,7 @@ inline constexpr const char* kNoPageMemory = "there is not enough memory to make
 // A page that could not be written, or an article a page could not use.
 struct PageProblem {
     PageStep step;
-    std::string path;    // the file concerned
+    std::string path;  // the file concerned
     std::string reason;
 };
 
@@ -98,9 +103,9 @@ struct PreparedPage {
     std::string article_path;
     // Rows of the tag table from 10 on; row 15 (the body) is filled by RenderPage.
     std::array<std::string, 26> values;
-    std::string text;           // the article's text with its line breaks converted
+    std::string text;             // the article's text with its line breaks converted
     bool text_formatted = false;  // already rewritten and spun (which draws random numbers)
-    std::string related_links;  // the "More Articles" block, chosen in page order
+    std::string related_links;    // the "More Articles" block, chosen in page order
 };
 
 // Writes a finished page; the build hands pages to its own writer.

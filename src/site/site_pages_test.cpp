@@ -22,9 +22,12 @@ TEST(SubstituteTags, RowsApplyInTableOrder) {
         const char* value;
         const char* want;
     } cases[] = {
-        {"a later row's tag in a value is substituted again", "[#SITENAME#]", 1, "#FOOTERTEXT#", "[F]"},
-        {"an earlier row's tag in a value stays literal", "[#FOOTERTEXT#]", 9, "#SITENAME#", "[#SITENAME#]"},
-        {"markup passes unescaped", "<h1>#SITENAME#</h1>", 1, "<b>x</b> & \"y\"", "<h1><b>x</b> & \"y\"</h1>"},
+        {"a later row's tag in a value is substituted again", "[#SITENAME#]", 1, "#FOOTERTEXT#",
+         "[F]"},
+        {"an earlier row's tag in a value stays literal", "[#FOOTERTEXT#]", 9, "#SITENAME#",
+         "[#SITENAME#]"},
+        {"markup passes unescaped", "<h1>#SITENAME#</h1>", 1, "<b>x</b> & \"y\"",
+         "<h1><b>x</b> & \"y\"</h1>"},
         {"a tag twice", "#SITENAME#|#SITENAME#", 1, "S", "S|S"},
         {"#ADCTA# is not part of #ADCTA_URL#", "#ADCTA#/#ADCTA_URL#", 6, "Go", "Go/U"},
         {"unknown tags pass", "#NOTATAG# #sitename#", 1, "S", "#NOTATAG# #sitename#"},
@@ -42,7 +45,8 @@ TEST(SubstituteTags, RowsApplyInTableOrder) {
 // defines them.
 std::string SubstituteTagsLiterally(std::string text, const std::array<std::string, 26>& values,
                                     int first, int last) {
-    for (int row = first; row <= last; ++row) text = kit::Replace(text, kTags[row - 1], values[row - 1], 0);
+    for (int row = first; row <= last; ++row)
+        text = kit::Replace(text, kTags[row - 1], values[row - 1], 0);
     return text;
 }
 
@@ -55,13 +59,26 @@ TEST(SubstituteTags, SameAsOneRowAfterTheOtherOverTheWholeText) {
                     t.substr(1, t.size() - 2).find('#') == std::string_view::npos)
             << tag;
     }
-    const std::string pieces[] = {"#", "#ARTICLE_CONTENT#", "#READMORE#", "READMORE", "#READ", "MORE#",
-                                  "#OC#", "OC", "#ARTICLE_TITLE#", "x", "a long value of more than nineteen bytes",
-                                  "#ARTICLELINK_1#", "ARTICLES_HEADLINE#", "#FOOTERTEXT#", "\n"};
+    const std::string pieces[] = {"#",
+                                  "#ARTICLE_CONTENT#",
+                                  "#READMORE#",
+                                  "READMORE",
+                                  "#READ",
+                                  "MORE#",
+                                  "#OC#",
+                                  "OC",
+                                  "#ARTICLE_TITLE#",
+                                  "x",
+                                  "a long value of more than nineteen bytes",
+                                  "#ARTICLELINK_1#",
+                                  "ARTICLES_HEADLINE#",
+                                  "#FOOTERTEXT#",
+                                  "\n"};
     kit::Random random(11);
     auto text_of = [&](std::uint32_t parts) {
         std::string text;
-        for (std::uint32_t i = 0; i < parts; ++i) text += pieces[random.RandomNumber(std::size(pieces))];
+        for (std::uint32_t i = 0; i < parts; ++i)
+            text += pieces[random.RandomNumber(std::size(pieces))];
         return text;
     };
     for (int round = 0; round < 4000; ++round) {
@@ -71,7 +88,8 @@ TEST(SubstituteTags, SameAsOneRowAfterTheOtherOverTheWholeText) {
         values[14] = random.RandomNumber(2) == 0 ? std::string(40, 'b') : text_of(6);
         const std::string tmpl = text_of(3 + random.RandomNumber(12));
         const int first = 1 + static_cast<int>(random.RandomNumber(12));
-        EXPECT_EQ(SubstituteTags(tmpl, values, first, 26), SubstituteTagsLiterally(tmpl, values, first, 26))
+        EXPECT_EQ(SubstituteTags(tmpl, values, first, 26),
+                  SubstituteTagsLiterally(tmpl, values, first, 26))
             << "template: " << tmpl << " from row " << first;
     }
 }
@@ -79,24 +97,41 @@ TEST(SubstituteTags, SameAsOneRowAfterTheOtherOverTheWholeText) {
 TEST(EmphasisAndQuotes, SameAsEveryRowInTurnOverTheWholeText) {
     // The two tables row after row, each over the whole text.
     const std::pair<const char*, const char*> rows[] = {
-        {"is very important", "<b>is very important</b>"}, {"is important", "<b>is important</b>"},
-        {"never", "<b>never</b>"}, {"extremely", "<u>extremely</u>"}, {"highly", "<u>highly</u>"},
-        {"to consider", "<b>to consider</b>"}, {"you need the ability", "<b>you need the ability</b>"},
-        {"you must", "<b>you must</b>"}, {"Step one:", "<b>Step one:</b>"}, {"Step two:", "<b>Step two:</b>"},
-        {"Step three:", "<b>Step three:</b>"}, {"freedom", "<u>freedom</u>"},
-        {"nothing to do", "<u>nothing to do</u>"}, {"not necessary", "<u>not necessary</u>"},
-        {"i love", "<u>i love</u>"}, {"'", "&#39;"}, {"\"", "&#34;"}, {"\xE2\x80\x9C", "&#34;"},
-        {"\xE2\x80\x9D", "&#34;"}, {"\xE2\x80\x99", "&#39;"}};
-    const std::string pieces[] = {"is ", "very ", "important", "never", "ever", "extremely", "high", "ly",
-                                  "to ", "consider", "you ", "need ", "the ability", "must", "Step ", "one:",
-                                  "two:", "three:", "freedom", "nothing ", "do", "not ", "necessary", "i ",
-                                  "love", "'", "\"", "\xE2\x80", "\x9C", "\x9D", "\x99", "<b>", "&#", "x"};
+        {"is very important", "<b>is very important</b>"},
+        {"is important", "<b>is important</b>"},
+        {"never", "<b>never</b>"},
+        {"extremely", "<u>extremely</u>"},
+        {"highly", "<u>highly</u>"},
+        {"to consider", "<b>to consider</b>"},
+        {"you need the ability", "<b>you need the ability</b>"},
+        {"you must", "<b>you must</b>"},
+        {"Step one:", "<b>Step one:</b>"},
+        {"Step two:", "<b>Step two:</b>"},
+        {"Step three:", "<b>Step three:</b>"},
+        {"freedom", "<u>freedom</u>"},
+        {"nothing to do", "<u>nothing to do</u>"},
+        {"not necessary", "<u>not necessary</u>"},
+        {"i love", "<u>i love</u>"},
+        {"'", "&#39;"},
+        {"\"", "&#34;"},
+        {"\xE2\x80\x9C", "&#34;"},
+        {"\xE2\x80\x9D", "&#34;"},
+        {"\xE2\x80\x99", "&#39;"}};
+    const std::string pieces[] = {"is ",       "very ", "important",   "never",   "ever",
+                                  "extremely", "high",  "ly",          "to ",     "consider",
+                                  "you ",      "need ", "the ability", "must",    "Step ",
+                                  "one:",      "two:",  "three:",      "freedom", "nothing ",
+                                  "do",        "not ",  "necessary",   "i ",      "love",
+                                  "'",         "\"",    "\xE2\x80",    "\x9C",    "\x9D",
+                                  "\x99",      "<b>",   "&#",          "x"};
     kit::Random random(5);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
-        for (std::uint32_t n = random.RandomNumber(12); n > 0; --n) text += pieces[random.RandomNumber(std::size(pieces))];
+        for (std::uint32_t n = random.RandomNumber(12); n > 0; --n)
+            text += pieces[random.RandomNumber(std::size(pieces))];
         std::string want = text;
-        for (const auto& [find, replacement] : rows) want = kit::Replace(want, find, replacement, 0);
+        for (const auto& [find, replacement] : rows)
+            want = kit::Replace(want, find, replacement, 0);
         EXPECT_EQ(ApplyEmphasisAndQuotes(text), want) << text;
     }
 }
@@ -107,8 +142,7 @@ TEST(OptIn, Block) {
 }
 
 TEST(LineBreaks, EveryKindBecomesBreaks) {
-    EXPECT_EQ(LineBreaksToHtml("a\r\nb\nc\rd\r\n"),
-              "a<br><br>\nb<br><br>\nc<br><br>\nd<br><br>\n");
+    EXPECT_EQ(LineBreaksToHtml("a\r\nb\nc\rd\r\n"), "a<br><br>\nb<br><br>\nc<br><br>\nd<br><br>\n");
     EXPECT_EQ(LineBreaksToHtml("no break"), "no break");
 }
 
@@ -126,7 +160,8 @@ TEST(EmphasisAndQuotes, Table) {
         {"Step one: go. Step two: stay. Step three: rest.",
          "<b>Step one:</b> go. <b>Step two:</b> stay. <b>Step three:</b> rest."},
         {"you must, you need the ability", "<b>you must</b>, <b>you need the ability</b>"},
-        {"freedom, nothing to do, not necessary, i love", "<u>freedom</u>, <u>nothing to do</u>, <u>not necessary</u>, <u>i love</u>"},
+        {"freedom, nothing to do, not necessary, i love",
+         "<u>freedom</u>, <u>nothing to do</u>, <u>not necessary</u>, <u>i love</u>"},
         {"don't \"say\" \xE2\x80\x9Cit\xE2\x80\x9D \xE2\x80\x98so\xE2\x80\x99",
          "don&#39;t &#34;say&#34; &#34;it&#34; \xE2\x80\x98so&#39;"},
     };
@@ -137,8 +172,8 @@ TEST(EmphasisAndQuotes, Table) {
 class PagesTest : public ::testing::Test {
 protected:
     PagesTest() {
-        for (const char* name : {"main.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt", "a.txt",
-                                 "b.txt", "c.txt"}) {
+        for (const char* name :
+             {"main.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt", "a.txt", "b.txt", "c.txt"}) {
             const std::string stem = std::string(name).substr(0, std::string(name).find('.'));
             paths_[stem] = dir_.Write(std::string("arts/") + name,
                                       "Title of " + stem + "\r\nFirst of " + stem + ". Then more.")
@@ -156,7 +191,8 @@ protected:
     }
 
     SitePages Pages(kit::Random& random) {
-        return SitePages(settings_, templates_, dir_ / "site", paths_["main"], cache_, random, nullptr);
+        return SitePages(settings_, templates_, dir_ / "site", paths_["main"], cache_, random,
+                         nullptr);
     }
 
     TempDir dir_;
@@ -170,22 +206,26 @@ TEST_F(PagesTest, IndexPageWhole) {
     kit::Random random(1);
     SitePages pages = Pages(random);
     pages.SetRestList({paths_["a"]});
-    ASSERT_EQ(pages.BuildIndexPage({paths_["main"], {paths_["f1"], paths_["f2"], paths_["f3"], paths_["f4"]}}),
+    ASSERT_EQ(pages.BuildIndexPage(
+                  {paths_["main"], {paths_["f1"], paths_["f2"], paths_["f3"], paths_["f4"]}}),
               "index.html");
     EXPECT_EQ(ReadAll(dir_ / "site" / "index.html"),
               "I|Site|Title of f1\r\nFirst of f1.|Main|Title of main<br><br>\nFirst of main. Then "
               "more.|F2|./f4.html|Read More|Featured Articles|<br><center>OPT</center><br><br>");
     EXPECT_TRUE(pages.problems().empty());
-    EXPECT_FALSE(pages.lstNotFeatured2Cursor().has_value());  // the index page links no rest article
+    EXPECT_FALSE(
+        pages.lstNotFeatured2Cursor().has_value());  // the index page links no rest article
 }
 
 TEST_F(PagesTest, ArticlePageLinksBoxesAndKeepsOptInTag) {
     kit::Random random(1);
     SitePages pages = Pages(random);
-    ASSERT_EQ(pages.BuildArticlePage({paths_["f3"], {paths_["f4"], paths_["main"], paths_["f1"], paths_["f2"]}}),
+    ASSERT_EQ(pages.BuildArticlePage(
+                  {paths_["f3"], {paths_["f4"], paths_["main"], paths_["f1"], paths_["f2"]}}),
               "f3.html");
     EXPECT_EQ(ReadAll(dir_ / "site" / "f3.html"),
-              "A|F3|Title of f3<br><br>\nFirst of f3. Then more.|./f4.html|./index.html|./f1.html|./f2.html|#OC#");
+              "A|F3|Title of f3<br><br>\nFirst of f3. Then "
+              "more.|./f4.html|./index.html|./f1.html|./f2.html|#OC#");
 }
 
 TEST_F(PagesTest, RelatedLinksWalkTheRestListCyclically) {
@@ -223,10 +263,20 @@ TEST_F(PagesTest, RelatedLinksCases) {
     } cases[] = {
         {"index page: no block", {"a"}, std::nullopt, false, "c", "x", std::nullopt},
         {"empty rest list: no block", {}, std::nullopt, true, "c", "x", std::nullopt},
-        {"only entry is the page itself: heading only", {"c"}, std::nullopt, true, "c",
-         "x<h3>More Articles</h3>", 0},
-        {"three entries, cursor on the second, four attempts", {"a", "b", "c"}, 1, true, "main",
-         "x<h3>More Articles</h3><a href=\"./c.html\">Title of c</a><br><a href=\"./a.html\">Title of "
+        {"only entry is the page itself: heading only",
+         {"c"},
+         std::nullopt,
+         true,
+         "c",
+         "x<h3>More Articles</h3>",
+         0},
+        {"three entries, cursor on the second, four attempts",
+         {"a", "b", "c"},
+         1,
+         true,
+         "main",
+         "x<h3>More Articles</h3><a href=\"./c.html\">Title of c</a><br><a href=\"./a.html\">Title "
+         "of "
          "a</a><br><a href=\"./b.html\">Title of b</a><br><a href=\"./c.html\">Title of c</a><br>",
          2},
     };
@@ -255,29 +305,33 @@ TEST_F(PagesTest, LinksToArticlesWithHostileNamesReachTheirPages) {
     const std::string quotes = article("say \"hi\".txt", "Quotes\r\nSay it.");
     const std::string angles = article("x<y>z.txt", "Angles\r\nX.");
     templates_.txtInnerPageTemplate =
-        "<a href=\"#ARTICLELINK_1#\">#ARTICLETITLE_1#</a>|<a href=\"#ARTICLELINK_2#\">#ARTICLETITLE_2#</a>|"
-        "<a href=\"#ARTICLELINK_3#\">#ARTICLETITLE_3#</a>|<a href=\"#ARTICLELINK_4#\">#ARTICLETITLE_4#</a>|"
+        "<a href=\"#ARTICLELINK_1#\">#ARTICLETITLE_1#</a>|<a "
+        "href=\"#ARTICLELINK_2#\">#ARTICLETITLE_2#</a>|"
+        "<a href=\"#ARTICLELINK_3#\">#ARTICLETITLE_3#</a>|<a "
+        "href=\"#ARTICLELINK_4#\">#ARTICLETITLE_4#</a>|"
         "#ARTICLE_CONTENT#";
     std::uint64_t seed = 0;  // a seed whose first draw gives three attempts
     while (kit::Random(seed).RandomNumber(3) != 0) ++seed;
     kit::Random random(seed);
     SitePages pages = Pages(random);
     pages.SetRestList({quotes, angles});
-    ASSERT_EQ(pages.BuildArticlePage({signs, {script, tab, amp, paths_["main"]}}), "Depression:-Signs.html");
-    EXPECT_EQ(ReadAll(dir_ / "site" / "Depression:-Signs.html"),
-              "<a href=\"./javascript:alert(1).html\">Javascript:alert(1)</a>|"
-              "<a href=\"./tab%09here.html\">Tab\there</a>|"
-              "<a href=\"./a&amp;amp;b.html\">A&amp;b</a>|"
-              "<a href=\"./index.html\">Main</a>|"
-              "Signs<br><br>\nWatch for them.<h3>More Articles</h3>"
-              "<a href=\"./say-%22hi%22.html\">Quotes</a><br><a href=\"./x%3Cy%3Ez.html\">Angles</a><br>"
-              "<a href=\"./say-%22hi%22.html\">Quotes</a><br>");
+    ASSERT_EQ(pages.BuildArticlePage({signs, {script, tab, amp, paths_["main"]}}),
+              "Depression:-Signs.html");
+    EXPECT_EQ(
+        ReadAll(dir_ / "site" / "Depression:-Signs.html"),
+        "<a href=\"./javascript:alert(1).html\">Javascript:alert(1)</a>|"
+        "<a href=\"./tab%09here.html\">Tab\there</a>|"
+        "<a href=\"./a&amp;amp;b.html\">A&amp;b</a>|"
+        "<a href=\"./index.html\">Main</a>|"
+        "Signs<br><br>\nWatch for them.<h3>More Articles</h3>"
+        "<a href=\"./say-%22hi%22.html\">Quotes</a><br><a href=\"./x%3Cy%3Ez.html\">Angles</a><br>"
+        "<a href=\"./say-%22hi%22.html\">Quotes</a><br>");
     // The pages themselves keep the names the links resolve to.
     for (const std::string& path : {script, tab, amp, quotes, angles}) {
         ASSERT_TRUE(pages.BuildArticlePage({path, {signs, script, tab, amp}})) << path;
     }
-    for (const char* name : {"javascript:alert(1).html", "tab\there.html", "a&amp;b.html", "say-\"hi\".html",
-                             "x<y>z.html"}) {
+    for (const char* name : {"javascript:alert(1).html", "tab\there.html", "a&amp;b.html",
+                             "say-\"hi\".html", "x<y>z.html"}) {
         EXPECT_TRUE(std::filesystem::exists(dir_ / "site" / name)) << name;
     }
 }
@@ -287,7 +341,8 @@ TEST_F(PagesTest, UnreadableArticlesAreReportedNotLinked) {
     SitePages pages = Pages(random);
     const std::string gone = (dir_ / "arts" / "gone.txt").string();
     pages.SetRestList({gone});
-    const std::array<std::string, 4> boxes = {paths_["f1"], paths_["f2"], paths_["f3"], paths_["f4"]};
+    const std::array<std::string, 4> boxes = {paths_["f1"], paths_["f2"], paths_["f3"],
+                                              paths_["f4"]};
     EXPECT_EQ(pages.BuildArticlePage({gone, boxes}), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "site" / "gone.html"));
     ASSERT_EQ(pages.BuildArticlePage({paths_["a"], boxes}), "a.html");

@@ -54,7 +54,8 @@ bool EmptyFolder(int dir, const fs::path& shown, std::string* error) {
         bool is_folder = e->d_type == DT_DIR;
         if (e->d_type == DT_UNKNOWN) {
             struct stat st {};
-            is_folder = ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            is_folder =
+                ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
         if (is_folder) {
             folders.emplace_back(name);
@@ -74,7 +75,8 @@ bool EmptyFolder(int dir, const fs::path& shown, std::string* error) {
             continue;
         }
         struct stat st {};
-        if (::fstat(sub, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(sub, st.st_mode | S_IRWXU);
+        if (::fstat(sub, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
+            ::fchmod(sub, st.st_mode | S_IRWXU);
         if (!EmptyFolder(sub, shown / name, error)) {
             ok = false;
             continue;
@@ -88,8 +90,8 @@ bool EmptyFolder(int dir, const fs::path& shown, std::string* error) {
     return ok;
 }
 
-bool CopyKeptFile(const fs::path& from, const fs::path& to, const struct stat& st, BuildFiles& files,
-                  std::string* reason) {
+bool CopyKeptFile(const fs::path& from, const fs::path& to, const struct stat& st,
+                  BuildFiles& files, std::string* reason) {
     if (S_ISLNK(st.st_mode)) {
         std::error_code ec;
         const fs::path target = fs::read_symlink(from, ec);
@@ -132,7 +134,10 @@ bool KeepFolder(const fs::path& from, const fs::path& to, bool top, BuildFiles& 
                 continue;
             }
             have_stat = true;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+            type = S_ISDIR(st.st_mode)   ? DT_DIR
+                   : S_ISREG(st.st_mode) ? DT_REG
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
         }
         if (type == DT_DIR) {
             if (const int err = files.MakeFolder(target, 0700); err != 0) {
@@ -253,7 +258,9 @@ SiteLock::Result SiteLock::TryLock(const fs::path& lock_file, std::string* error
     return Result::kLocked;
 }
 
-bool IsFileSystemFull(int err) { return err == ENOSPC || err == EDQUOT || err == EROFS || err == EIO; }
+bool IsFileSystemFull(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EROFS || err == EIO;
+}
 
 bool RemoveTree(const fs::path& path, std::string* error) {
     struct stat st {};
@@ -289,7 +296,8 @@ bool RecoverSite(const SitePaths& paths, BuildFiles& files, std::string* error) 
         if (::lstat(paths.site.c_str(), &st) != 0) {
             // The switch stopped between its two renames: the old site goes back.
             if (const int err = files.Rename(paths.aside, paths.site); err != 0) {
-                *error = "cannot put the old site back from '" + paths.aside.string() + "': " + ErrnoText(err);
+                *error = "cannot put the old site back from '" + paths.aside.string() +
+                         "': " + ErrnoText(err);
                 return false;
             }
         } else {
@@ -313,12 +321,14 @@ void RecoverInterruptedBuilds(const fs::path& program_folder) {
     const fs::path output = program_folder / "output";
     std::error_code ec;
     std::set<std::string> variations;
-    for (fs::directory_iterator it(output, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (fs::directory_iterator it(output, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
         for (const std::string_view suffix : {kStagingSuffix, kAsideSuffix}) {
             if (name.size() >= kPrefix.size() + suffix.size() && EndsWith(name, suffix)) {
-                variations.insert(name.substr(kPrefix.size(), name.size() - kPrefix.size() - suffix.size()));
+                variations.insert(
+                    name.substr(kPrefix.size(), name.size() - kPrefix.size() - suffix.size()));
             }
         }
     }
@@ -366,7 +376,8 @@ bool StaysInside(const fs::path& folder, const fs::path& root) {
     return !rel.empty() && *rel.begin() != "..";
 }
 
-int WriteFileAnew(BuildFiles& files, const fs::path& path, std::string_view bytes, std::string* error) {
+int WriteFileAnew(BuildFiles& files, const fs::path& path, std::string_view bytes,
+                  std::string* error) {
     int err = files.WriteNewFile(path, bytes);
     if (err == 0) return 0;
     if (err != EEXIST) {

@@ -26,7 +26,8 @@ bool LoadTemplates(const std::filesystem::path& program_folder, const std::strin
         ok = false;
     }
     if (!kit::LoadTextFile(folder / "article.html", &templates->txtInnerPageTemplate, &reason)) {
-        if (ok) *error = "cannot read template '" + (folder / "article.html").string() + "': " + reason;
+        if (ok)
+            *error = "cannot read template '" + (folder / "article.html").string() + "': " + reason;
         ok = false;
     }
     return ok;

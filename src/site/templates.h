@@ -19,8 +19,7 @@ std::filesystem::path TemplateFolder(const std::filesystem::path& program_folder
 // The folder whose two page templates a build uses: the one above, with
 // "_novideo" when the video id is exactly "".
 std::filesystem::path PageTemplateFolder(const std::filesystem::path& program_folder,
-                                         const std::string& variation,
-                                         const std::string& video_id);
+                                         const std::string& variation, const std::string& video_id);
 
 // LoadTemplates: loads index.html and article.html of the variation and video
 // setting. A template that cannot be read leaves its buffer empty; the

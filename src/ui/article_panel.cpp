@@ -19,14 +19,14 @@
 namespace quorvane::ui {
 
 namespace {
-const QString kSlotStartText[5] = {"Use Selected Article as the Main Article",
-                                   "Use Selected Article as Featured Article #1",
-                                   "Use Selected Article as Featured Article #2",
-                                   "Use Selected Article as Featured Article #3",
-                                   "Use Selected Article as Featured Article #4"};
+const QString kSlotStartText[5] = {
+    "Use Selected Article as the Main Article", "Use Selected Article as Featured Article #1",
+    "Use Selected Article as Featured Article #2", "Use Selected Article as Featured Article #3",
+    "Use Selected Article as Featured Article #4"};
 }  // namespace
 
-ArticlePanel::ArticlePanel(QWidget* parent) : QGroupBox(" Step 1: Select a Folder with Articles  ", parent) {
+ArticlePanel::ArticlePanel(QWidget* parent)
+    : QGroupBox(" Step 1: Select a Folder with Articles  ", parent) {
     BoldTitle(this, "frMenu0");
     auto* outer = new QVBoxLayout(this);
     auto* articles = new QGroupBox("Articles      ", this);
@@ -89,7 +89,8 @@ ArticlePanel::ArticlePanel(QWidget* parent) : QGroupBox(" Step 1: Select a Folde
         SetTextColour(lblSelected[i], 0x0000FF);
         slot_grid->addWidget(cmdSelectArticle[i], row, 0);
         slot_grid->addWidget(lblSelected[i], row, 1);
-        connect(cmdSelectArticle[i], &QPushButton::clicked, this, [this, i] { cmdSelectArticle_Click(i); });
+        connect(cmdSelectArticle[i], &QPushButton::clicked, this,
+                [this, i] { cmdSelectArticle_Click(i); });
     }
     slot_grid->setColumnStretch(1, 1);
     slot_grid->setRowStretch(7, 1);
@@ -116,11 +117,11 @@ ArticlePanel::ArticlePanel(QWidget* parent) : QGroupBox(" Step 1: Select a Folde
         const QModelIndex index = dir_model_->index(dir1_path_);
         if (index.isValid()) Dir1->scrollTo(index);
     });
-    connect(Dir1, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        SetDir1Path(dir_model_->filePath(index));
-    });
+    connect(Dir1, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { SetDir1Path(dir_model_->filePath(index)); });
     connect(cmdBrowse, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, "Select a Folder with Articles", dir1_path_);
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, "Select a Folder with Articles", dir1_path_);
         if (!folder.isEmpty()) SetDir1Path(folder);
     });
     connect(Command4, &QPushButton::clicked, this, &ArticlePanel::quickRewriterClicked);
@@ -185,8 +186,9 @@ void ArticlePanel::EmptySlot(int index) {
     lblSelected[index]->setText("Not Selected");
     SetTextColour(lblSelected[index], 0x0000FF);
     lblSelected[index]->setProperty("Tag", QString());
-    cmdSelectArticle[index]->setText(index == 0 ? QString("Use Current Article For Main Article")
-                                                : QString("Use Current Article as Article #%1").arg(index));
+    cmdSelectArticle[index]->setText(
+        index == 0 ? QString("Use Current Article For Main Article")
+                   : QString("Use Current Article as Article #%1").arg(index));
 }
 
 void ArticlePanel::cmdSelectArticle_Click(int Index) {

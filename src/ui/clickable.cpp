@@ -7,7 +7,8 @@ namespace {
 
 class ClickFilter : public QObject {
 public:
-    ClickFilter(QLabel* label, std::function<void()> action) : QObject(label), action_(std::move(action)) {}
+    ClickFilter(QLabel* label, std::function<void()> action)
+        : QObject(label), action_(std::move(action)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     QApplication::setApplicationName("Quorvane");
     quorvane::cli::CommonOptions options;
-    const int status = quorvane::cli::ParseWindowOptions(argc, argv, &options, std::cout, std::cerr);
+    const int status =
+        quorvane::cli::ParseWindowOptions(argc, argv, &options, std::cout, std::cerr);
     if (status >= 0) return status;
     // Without --seed the windows' generator keeps its fallback (QUORVANE_SEED, else random).
     if (options.seed) quorvane::ui::SeedWindowRandom(*options.seed);

@@ -22,18 +22,30 @@ struct Line {
 // From top to bottom, as the window shows them.
 constexpr Line kLines[] = {
     {"Quick Instructions and Frequently Asked Questions", Style::kBold},
-    {"Just follow the three steps and then click the \"Open Output Folder\" to see the website.", Style::kPlain},
-    {"Tip: You can quickly build a \"Demo\" website for testing purposes by clicking the \"Load Dummy Data\" button.", Style::kTip},
+    {"Just follow the three steps and then click the \"Open Output Folder\" to see the website.",
+     Style::kPlain},
+    {"Tip: You can quickly build a \"Demo\" website for testing purposes by clicking the \"Load "
+     "Dummy Data\" button.",
+     Style::kTip},
     {"Once Your Website is Ready:", Style::kBold},
-    {"Once your website has been generated, just upload it to your website (any web hosting provider is fine) and that's all.", Style::kPlain},
+    {"Once your website has been generated, just upload it to your website (any web hosting "
+     "provider is fine) and that's all.",
+     Style::kPlain},
     {"Important:", Style::kBold},
-    {"We recommend you to make a backup of each mini site (on a separate folder) right after making it.", Style::kPlain},
+    {"We recommend you to make a backup of each mini site (on a separate folder) right after "
+     "making it.",
+     Style::kPlain},
     {"What About Meta-Tags?", Style::kBold},
-    {"Meta-tags helped for SEO purposes long time ago but they are no longer effective, that's why we don't consider them.", Style::kPlain},
+    {"Meta-tags helped for SEO purposes long time ago but they are no longer effective, that's why "
+     "we don't consider them.",
+     Style::kPlain},
     {"Here's an article that describes this.", Style::kLink},
     {"Can I Modify The Template?", Style::kBold},
-    {"Yes, you can find the templates (index.html and article.html) under the \"Template\" folder.", Style::kPlain},
-    {"Please make a backup of these files and take notice of the tags that are used by the software (Example: #ADTITLE#).", Style::kPlain},
+    {"Yes, you can find the templates (index.html and article.html) under the \"Template\" folder.",
+     Style::kPlain},
+    {"Please make a backup of these files and take notice of the tags that are used by the "
+     "software (Example: #ADTITLE#).",
+     Style::kPlain},
     {"Important: Please notice that we don't give support for customizations.", Style::kWarning},
 };
 
@@ -51,13 +63,15 @@ InstructionsWindow::InstructionsWindow(QUrl support_article, QWidget* parent)
     int n = 0;
     for (const Line& line : kLines) {
         auto* label = new QLabel(line.text, this);
-        label->setObjectName(line.style == Style::kLink ? QString("Label11") : QString("lblLine%1").arg(n));
+        label->setObjectName(line.style == Style::kLink ? QString("Label11")
+                                                        : QString("lblLine%1").arg(n));
         label->setFont(font);
         label->setWordWrap(line.style != Style::kLink);
         switch (line.style) {
             case Style::kBold: MakeBold(label); break;
             case Style::kTip:
-                label->setStyleSheet("color: " + ColourName(0x800000) + "; background: " + ColourName(0x00FFFF) + ";");
+                label->setStyleSheet("color: " + ColourName(0x800000) +
+                                     "; background: " + ColourName(0x00FFFF) + ";");
                 break;
             case Style::kLink: {
                 QFont link = font;

@@ -2,20 +2,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QCloseEvent>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -23,19 +23,19 @@
 #include "kit/file_kit.h"
 #include "kit/tool_kit.h"
 #include "kit/version.h"
-#include "ui/quick_rewriter_window.h"
 #include "rewrite/engine.h"
 #include "site/demo.h"
 #include "site/staging.h"
 #include "ui/article_panel.h"
 #include "ui/clickable.h"
 #include "ui/instructions_window.h"
-#include "ui/optin_window.h"
-#include "ui/spintax_area.h"
 #include "ui/messages.h"
+#include "ui/optin_window.h"
+#include "ui/quick_rewriter_window.h"
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
 #include "ui/shell.h"
+#include "ui/spintax_area.h"
 #include "ui/step_tab.h"
 #include "ui/widgets.h"
 
@@ -156,9 +156,10 @@ private:
     std::optional<site::BuildReport> report_;
 };
 
-
 MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
-    : QWidget(parent), program_folder_(std::move(program_folder)), observer_(std::make_unique<Observer>(this)) {
+    : QWidget(parent),
+      program_folder_(std::move(program_folder)),
+      observer_(std::make_unique<Observer>(this)) {
     // A build that was stopped while it switched sites gets its old site back.
     site::RecoverInterruptedBuilds(program_folder_);
     setObjectName("frmMain");
@@ -175,11 +176,13 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     banner_row->setContentsMargins(30, 8, 30, 8);
     lblAppName = new QLabel(banner);
     lblAppName->setObjectName("lblAppName");
-    lblAppName->setStyleSheet("color: white; font-family: 'Trebuchet MS', 'DejaVu Sans', sans-serif;"
-                              " font-size: 15.75pt; font-weight: bold;");
+    lblAppName->setStyleSheet(
+        "color: white; font-family: 'Trebuchet MS', 'DejaVu Sans', sans-serif;"
+        " font-size: 15.75pt; font-weight: bold;");
     lblBy = new QLabel(banner);
     lblBy->setObjectName("lblBy");
-    lblBy->setStyleSheet("color: white; font-family: 'Trebuchet MS', 'DejaVu Sans', sans-serif; font-size: 12pt;");
+    lblBy->setStyleSheet(
+        "color: white; font-family: 'Trebuchet MS', 'DejaVu Sans', sans-serif; font-size: 12pt;");
     lblPleaseWait = new QLabel("Please Wait", banner);
     lblPleaseWait->setObjectName("lblPleaseWait");
     lblPleaseWait->setStyleSheet("color: " + ui::ColourName(0xC0FFFF) + "; font-weight: bold;");
@@ -200,8 +203,8 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     // Step tabs and the demo button.
     auto* tabs = new QHBoxLayout;
     tabs->setContentsMargins(30, 0, 30, 0);
-    const char* captions[3] = {"Step 1: Select a Folder with Articles", "Step 2: Customize Your Site",
-                               "Step 3: Build It!"};
+    const char* captions[3] = {"Step 1: Select a Folder with Articles",
+                               "Step 2: Customize Your Site", "Step 3: Build It!"};
     for (int i = 0; i < 3; ++i) {
         stepTab[i] = new ui::StepTab(captions[i], &lblMenu[i], this);
         stepTab[i]->setObjectName(QString("stepTab%1").arg(i));
@@ -237,10 +240,12 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     auto* option_layout = new QGridLayout(option);
     chkRewriteArticles = new QCheckBox("Rewrite Articles ", option);
     chkRewriteArticles->setObjectName("chkRewriteArticles");
-    auto* takes_longer = new QLabel("(takes longer but it's recommended if you are using PLR articles).", option);
+    auto* takes_longer =
+        new QLabel("(takes longer but it's recommended if you are using PLR articles).", option);
     option_layout->addWidget(chkRewriteArticles, 0, 0);
     option_layout->addWidget(takes_longer, 0, 1);
-    option_layout->addWidget(new QLabel("Comment: This option won't alter your original articles.", option), 1, 0, 1, 2);
+    option_layout->addWidget(
+        new QLabel("Comment: This option won't alter your original articles.", option), 1, 0, 1, 2);
     option_layout->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     vbtnLoad = new QPushButton("Build Site", frMenu[2]);
@@ -357,11 +362,13 @@ void MainWindow::LoadTemplates() {
     const site::SiteSettings settings = step2_->Read();
     std::string error;
     // A template that cannot be read leaves its buffer empty; the build says why.
-    site::LoadTemplates(program_folder_, settings.cboVariation, settings.txtVideoUrl, &templates_, &error);
+    site::LoadTemplates(program_folder_, settings.cboVariation, settings.txtVideoUrl, &templates_,
+                        &error);
 }
 
 void MainWindow::Timer1_Timer() {
-    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Data)...", Timer1);
+    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Data)...",
+                Timer1);
 }
 
 void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
@@ -371,14 +378,16 @@ void MainWindow::vbtnLoad_Click() {
     const std::array<site::Slot, 5> chosen = step1_->Slots();
     for (const site::Slot& slot : chosen) {
         if (slot.path.empty()) {
-            ui::CurrentMessages().Information(this, site::kMissingInfoTitle, site::kMissingInfoText);
+            ui::CurrentMessages().Information(this, site::kMissingInfoTitle,
+                                              site::kMissingInfoText);
             return;
         }
     }
     cmdDummy->setEnabled(false);
     vbtnLoad->setEnabled(false);
     SetBuildInputsEnabled(false);
-    if (chkRewriteArticles->isChecked()) lblPleaseWait->setText("Please Wait (Rewriting Article)...");
+    if (chkRewriteArticles->isChecked())
+        lblPleaseWait->setText("Please Wait (Rewriting Article)...");
     tmrPleaseWait->start();
     LoadTemplates();
 
@@ -404,17 +413,18 @@ void MainWindow::vbtnLoad_Click() {
     // window's, so that no generator is shared between threads and a seeded
     // run stays repeatable.
     if (build_thread_.joinable()) build_thread_.join();  // the last build's thread, already done
-    build_thread_ = std::thread(
-        [request, random = ui::DrawRandom(), engine = rules_.engine(), observer = observer_.get()]() mutable {
-            // The window's engine, indexed once when the rules were loaded.
-            std::unique_ptr<site::BodyRewriter> rewriter;
-            if (request.settings.chkRewriteArticles) {
-                rewriter = site::MakeBodyRewriter([engine](const std::string& body, kit::Random& random) {
+    build_thread_ = std::thread([request, random = ui::DrawRandom(), engine = rules_.engine(),
+                                 observer = observer_.get()]() mutable {
+        // The window's engine, indexed once when the rules were loaded.
+        std::unique_ptr<site::BodyRewriter> rewriter;
+        if (request.settings.chkRewriteArticles) {
+            rewriter =
+                site::MakeBodyRewriter([engine](const std::string& body, kit::Random& random) {
                     return engine->RewriteAndSpin(body, random);
                 });
-            }
-            observer->Finished(site::BuildSite(request, random, rewriter.get(), *observer));
-        });
+        }
+        observer->Finished(site::BuildSite(request, random, rewriter.get(), *observer));
+    });
 }
 
 void MainWindow::TakeFromBuild() {
@@ -425,7 +435,8 @@ void MainWindow::TakeFromBuild() {
     for (;;) {
         Observer::Taken taken = observer_->Take();
         if (taken.progress) {
-            SetProgress(static_cast<int>(taken.progress->first), static_cast<int>(taken.progress->second));
+            SetProgress(static_cast<int>(taken.progress->first),
+                        static_cast<int>(taken.progress->second));
         }
         if (taken.question) {
             observer_->Answer(AskReplace(QString::fromStdString(*taken.question)));
@@ -446,7 +457,8 @@ void MainWindow::SetProgress(int done, int total) {
 }
 
 bool MainWindow::AskReplace(const QString& question) {
-    return ui::CurrentMessages().Question(this, "Replace Files", question, ui::MessageIcon::kQuestion);
+    return ui::CurrentMessages().Question(this, "Replace Files", question,
+                                          ui::MessageIcon::kQuestion);
 }
 
 void MainWindow::SetBuildInputsEnabled(bool enabled) {
@@ -509,7 +521,8 @@ void MainWindow::Command1_Click() {
         this, "Important",
         "Instructions: Copy all the files to your website. Please make a backup of these files as "
         "they will be deleted the next time you make a site.");
-    const std::filesystem::path site = site::SiteFolder(program_folder_, step2_->Read().cboVariation);
+    const std::filesystem::path site =
+        site::SiteFolder(program_folder_, step2_->Read().cboVariation);
     ui::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(site.string())));
 }
 
@@ -531,8 +544,9 @@ void MainWindow::Command4_Click() {
 }
 
 void MainWindow::lblInstructions_Click() {
-    ui::InstructionsWindow window(
-        QUrl::fromLocalFile(QString::fromStdString((program_folder_ / "docs" / "meta-tags.html").string())), this);
+    ui::InstructionsWindow window(QUrl::fromLocalFile(QString::fromStdString(
+                                      (program_folder_ / "docs" / "meta-tags.html").string())),
+                                  this);
     ui::CurrentMessages().RunModal(&window);
 }
 
@@ -565,9 +579,12 @@ void MainWindow::cmdDummy_Click() {
         step1_->FillSlot(n, QString::fromStdString(demo.lblSelected[n].path),
                          QString::fromStdString(demo.lblSelected[n].shown_name));
     }
-    if (!demo.article_files.empty()) step1_->SelectFile1(static_cast<int>(demo.article_files.size()) - 1);
-    lstNotFeatured_.insert(lstNotFeatured_.end(), demo.lstNotFeatured.begin(), demo.lstNotFeatured.end());
-    lstNotFeatured2_.insert(lstNotFeatured2_.end(), demo.lstNotFeatured2.begin(), demo.lstNotFeatured2.end());
+    if (!demo.article_files.empty())
+        step1_->SelectFile1(static_cast<int>(demo.article_files.size()) - 1);
+    lstNotFeatured_.insert(lstNotFeatured_.end(), demo.lstNotFeatured.begin(),
+                           demo.lstNotFeatured.end());
+    lstNotFeatured2_.insert(lstNotFeatured2_.end(), demo.lstNotFeatured2.begin(),
+                            demo.lstNotFeatured2.end());
     // The background the demo data chose, when the image list shows it.
     if (demo.background >= 0) {
         const std::string& chosen = demo.images[static_cast<std::size_t>(demo.background)];

@@ -18,10 +18,10 @@
 #include "cli/commands.h"
 #include "kit/spin.h"
 #include "kit/tool_kit.h"
-#include "ui/window_test_fixture.h"
 #include "ui/quick_rewriter_window.h"
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
+#include "ui/window_test_fixture.h"
 
 namespace quorvane::ui {
 namespace {
@@ -31,11 +31,14 @@ QImage PreviewOf(const fs::path& file, const QLabel* preview) {
     QImageReader reader(QString::fromStdString(file.string()));
     reader.setAutoTransform(true);
     return reader.read()
-        .scaled(preview->size() * preview->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .scaled(preview->size() * preview->devicePixelRatioF(), Qt::KeepAspectRatio,
+                Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Shown(const QLabel* preview) { return preview->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Shown(const QLabel* preview) {
+    return preview->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 TEST_F(MainWindowTest, TheBackgroundSelectedIsPreviewedAndBuilt) {
     Show(1240, 820);
@@ -52,8 +55,9 @@ TEST_F(MainWindowTest, TheBackgroundSelectedIsPreviewedAndBuilt) {
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(window_->settingsPanel()->File2FileName(), "Image145.jpg");
     EXPECT_EQ(Shown(preview), PreviewOf(images / "Image145.jpg", preview));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                       list->visualItemRect(list->findItems("Image317.jpg", Qt::MatchExactly)[0]).center());
+    QTest::mouseDClick(
+        list->viewport(), Qt::LeftButton, {},
+        list->visualItemRect(list->findItems("Image317.jpg", Qt::MatchExactly)[0]).center());
     EXPECT_EQ(Shown(preview), PreviewOf(images / "Image317.jpg", preview));
 
     // "Refresh" keeps the selected image and its preview.
@@ -64,8 +68,9 @@ TEST_F(MainWindowTest, TheBackgroundSelectedIsPreviewedAndBuilt) {
     ClickItem(list, "Image202.jpg");
     Click("vbtnLoad");
     WaitForBuild();
-    EXPECT_EQ(quorvane::testing::ReadAll(home_ / "output" / "template1" / "assets" / "images" / "bg.jpg"),
-              quorvane::testing::ReadAll(images / "Image202.jpg"));
+    EXPECT_EQ(
+        quorvane::testing::ReadAll(home_ / "output" / "template1" / "assets" / "images" / "bg.jpg"),
+        quorvane::testing::ReadAll(images / "Image202.jpg"));
 
     // The selected image gone after "Refresh": nothing is selected and nothing previewed.
     fs::remove(images / "Image202.jpg");
@@ -86,7 +91,8 @@ TEST_F(MainWindowTest, ProgressBarCountsThePagesTheBuildWritesAndFitsItsText) {
     for (const QSize size : {QSize(1024, 700), QSize(1240, 820), QSize(1600, 1000)}) {
         window_->resize(size);
         for (int pass = 0; pass < 3; ++pass) {
-            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the layout, not the build
+            QApplication::sendPostedEvents(nullptr,
+                                           QEvent::LayoutRequest);  // the layout, not the build
         }
         ASSERT_TRUE(bar->isVisible());
         EXPECT_GE(bar->width(), text_width + 16) << size.width() << "x" << size.height();
@@ -100,10 +106,21 @@ TEST_F(MainWindowTest, BuildHoldsWhatItReadsAndRestoresItAfter) {
     Click("cmdDummy");
     Click("vbtnLoad");
     ASSERT_TRUE(window_->building());
-    const std::vector<const char*> held = {
-        "Dir1", "cmdBrowse", "File1", "cmdSelectArticle0", "cmdSelectArticle4", "txtSiteName",
-        "txtAdTitle", "txtVideoUrl", "File2", "Label28", "cboVariation", "cmdOptin", "chkRewriteArticles",
-        "vbtnLoad", "cmdDummy"};
+    const std::vector<const char*> held = {"Dir1",
+                                           "cmdBrowse",
+                                           "File1",
+                                           "cmdSelectArticle0",
+                                           "cmdSelectArticle4",
+                                           "txtSiteName",
+                                           "txtAdTitle",
+                                           "txtVideoUrl",
+                                           "File2",
+                                           "Label28",
+                                           "cboVariation",
+                                           "cmdOptin",
+                                           "chkRewriteArticles",
+                                           "vbtnLoad",
+                                           "cmdDummy"};
     for (const char* name : held) EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
     for (const char* name : {"Command4", "Command1", "Command2", "stepTab0", "stepTab1"}) {
         EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;
@@ -124,8 +141,9 @@ TEST_F(MainWindowTest, ClosingDuringABuildAsksAndKeepsWaitingOnNo) {
     EXPECT_TRUE(window_->building());
     WaitForBuild();
     EXPECT_EQ(messages_.shown,
-              (std::vector<QString>{QString(kBuildRunningTitle) + "? " + kBuildRunningText,
-                                    "Done: Done! Process complete. Click the 'Open Output Folder' to see the site"}));
+              (std::vector<QString>{
+                  QString(kBuildRunningTitle) + "? " + kBuildRunningText,
+                  "Done: Done! Process complete. Click the 'Open Output Folder' to see the site"}));
     EXPECT_TRUE(window_->isVisible());
     window_->quickRewriter()->close();
 }
@@ -184,7 +202,8 @@ TEST_F(MainWindowTest, LoadingNoticesFollowTheTicks) {
         std::vector<Tick> ticks;
     } cases[] = {
         {"{big|large}\n", {{0, true}, {500, false}}},
-        {"{big|large}\n{small|little}\n", {{0, true}, {300, true}, {500, true}, {900, true}, {1000, false}}},
+        {"{big|large}\n{small|little}\n",
+         {{0, true}, {300, true}, {500, true}, {900, true}, {1000, false}}},
         {"{big|large}\n{small|little}\n", {{0, true}, {500, true}, {1000, false}}},
         {nullptr, {{0, true}, {480, true}, {500, true}, {999, true}, {1000, false}}},
     };
@@ -199,17 +218,20 @@ TEST_F(MainWindowTest, LoadingNoticesFollowTheTicks) {
             const char* caption;
             QLabel* label;
             std::function<void()> tick;
-        } hosts[] = {{"Please Wait (Loading Data)...", window.findChild<QLabel*>("lblPleaseWait"),
-                      [&] { window.Timer1_Timer(); }},
-                     {"Please Wait (Loading Synonyms)...", rewriter.findChild<QLabel*>("lblPleaseWait"),
-                      [&] { rewriter.Timer1_Timer(); }}};
+        } hosts[] = {
+            {"Please Wait (Loading Data)...", window.findChild<QLabel*>("lblPleaseWait"),
+             [&] { window.Timer1_Timer(); }},
+            {"Please Wait (Loading Synonyms)...", rewriter.findChild<QLabel*>("lblPleaseWait"),
+             [&] { rewriter.Timer1_Timer(); }}};
         for (const Host& host : hosts) {
             for (const Tick& tick : c.ticks) {
                 now = 100'000 + tick.at_ms;
                 host.tick();
                 EXPECT_EQ(host.label->isVisibleTo(host.label->window()), tick.shown)
-                    << (c.rules ? c.rules : "no file") << " at " << tick.at_ms << " ms: " << host.caption;
-                EXPECT_EQ(host.label->text(), tick.shown ? QString(host.caption) : QString("Please Wait ..."));
+                    << (c.rules ? c.rules : "no file") << " at " << tick.at_ms
+                    << " ms: " << host.caption;
+                EXPECT_EQ(host.label->text(),
+                          tick.shown ? QString(host.caption) : QString("Please Wait ..."));
             }
         }
     }
@@ -221,7 +243,8 @@ TEST_F(MainWindowTest, FilledFieldsShowTheStartOfTheirText) {
     Click("cmdDummy");
     QTest::mouseClick(Find<ui::StepTab>("stepTab1"), Qt::LeftButton);
     for (QLineEdit* edit : window_->settingsPanel()->findChildren<QLineEdit*>()) {
-        EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString() << ": " << edit->text().toStdString();
+        EXPECT_EQ(edit->cursorPosition(), 0)
+            << edit->objectName().toStdString() << ": " << edit->text().toStdString();
     }
 }
 
@@ -275,7 +298,8 @@ TEST_F(MainWindowTest, SeededWindowsBuildTheSameSite) {
         WaitForBuild();
         std::string pages;
         for (const site::PageWritten& page : window_->lastReport()->pages) {
-            pages += page.file + "\n" + quorvane::testing::ReadAll(home_ / "output" / "template1" / page.file);
+            pages += page.file + "\n" +
+                     quorvane::testing::ReadAll(home_ / "output" / "template1" / page.file);
         }
         sites.push_back(pages);
     }
@@ -310,8 +334,8 @@ TEST_F(MainWindowTest, SeededRewrittenBuildWritesWhatTheCoreWritesWithThatSeed) 
     const fs::path window_site = home_ / "output" / "template1";
     const fs::path core_site = core_home / "output" / "template1";
     const std::string seed = std::to_string(BuildSeed(42));
-    std::vector<const char*> argv = {"quorvane", "demo", "--home", core_home.c_str(),
-                                     "--seed", seed.c_str(), "--set", "rewrite_articles=true"};
+    std::vector<const char*> argv = {"quorvane", "demo",       "--home", core_home.c_str(),
+                                     "--seed",   seed.c_str(), "--set",  "rewrite_articles=true"};
     std::istringstream in;
     std::ostringstream out, err;
     const auto demo = [&] {
@@ -354,13 +378,29 @@ TEST(WindowOptions, AreParsedByTheCommandLineOptionCode) {
         {{}, -1, std::nullopt, "", ""},
         {{"--seed", "7", "--home", "/some/home"}, -1, 7, "/some/home", ""},
         {{"--home=/h", "--seed=12"}, -1, 12, "/h", ""},
-        {{"--seed", "x"}, 2, std::nullopt, "", "quorvane-gui: --seed must be a whole number from 0 to 18446744073709551615, not 'x'\n"},
-        {{"--seed", "18446744073709551616"}, 2, std::nullopt, "",
+        {{"--seed", "x"},
+         2,
+         std::nullopt,
+         "",
+         "quorvane-gui: --seed must be a whole number from 0 to 18446744073709551615, not 'x'\n"},
+        {{"--seed", "18446744073709551616"},
+         2,
+         std::nullopt,
+         "",
          "quorvane-gui: --seed must be a whole number from 0 to 18446744073709551615, not "
          "'18446744073709551616'\n"},
         {{"--seed", "18446744073709551615"}, -1, 18446744073709551615u, "", ""},
-        {{"--home", ""}, 2, std::nullopt, "", "quorvane-gui: --home needs a folder, not an empty text\n"},
-        {{"--bogus"}, 2, std::nullopt, "", "quorvane-gui: The following argument was not expected: --bogus\nUsage: quorvane-gui [--home DIR] [--seed N]\n"},
+        {{"--home", ""},
+         2,
+         std::nullopt,
+         "",
+         "quorvane-gui: --home needs a folder, not an empty text\n"},
+        {{"--bogus"},
+         2,
+         std::nullopt,
+         "",
+         "quorvane-gui: The following argument was not expected: --bogus\nUsage: quorvane-gui "
+         "[--home DIR] [--seed N]\n"},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"quorvane-gui"};
@@ -368,7 +408,8 @@ TEST(WindowOptions, AreParsedByTheCommandLineOptionCode) {
         cli::CommonOptions options;
         std::ostringstream out;
         std::ostringstream err;
-        const int status = cli::ParseWindowOptions(static_cast<int>(argv.size()), argv.data(), &options, out, err);
+        const int status =
+            cli::ParseWindowOptions(static_cast<int>(argv.size()), argv.data(), &options, out, err);
         const std::string where = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(status, c.status) << where;
         EXPECT_EQ(options.seed, c.seed) << where;

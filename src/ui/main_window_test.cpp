@@ -1,35 +1,35 @@
 #include "ui/main_window.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QRadioButton>
-#include <QDialog>
-#include <QPlainTextEdit>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <fstream>
-#include <gtest/gtest.h>
 
-#include "ui/window_test_fixture.h"
+#include "kit/spin.h"
+#include "kit/tool_kit.h"
+#include "rewrite/engine.h"
+#include "rewrite/rule_loading.h"
 #include "support/temp_dir.h"
-#include "ui/quick_rewriter_window.h"
 #include "ui/article_panel.h"
 #include "ui/messages.h"
+#include "ui/quick_rewriter_window.h"
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
 #include "ui/shell.h"
 #include "ui/step_tab.h"
-#include "kit/tool_kit.h"
-#include "kit/spin.h"
-#include "rewrite/engine.h"
-#include "rewrite/rule_loading.h"
+#include "ui/window_test_fixture.h"
 
 namespace quorvane::ui {
 namespace {
@@ -54,12 +54,18 @@ TEST_F(MainWindowTest, StartUpState) {
     const struct {
         const char* field;
         const char* start;
-    } fields[] = {{"txtSiteName", ""}, {"txtSiteHeadline", ""}, {"txtSiteDescription", ""},
-                  {"txtFooter", ""}, {"txtRelatedArticles", "Featured Articles"},
-                  {"txtReadMore", "Read More"}, {"txtMoreArticles", "More Articles"},
+    } fields[] = {{"txtSiteName", ""},
+                  {"txtSiteHeadline", ""},
+                  {"txtSiteDescription", ""},
+                  {"txtFooter", ""},
+                  {"txtRelatedArticles", "Featured Articles"},
+                  {"txtReadMore", "Read More"},
+                  {"txtMoreArticles", "More Articles"},
                   {"txtAdTitle", "Learn How to YXZ."},
                   {"txtAdDescription", "Learn How to XYZ with just some clicks."},
-                  {"txtButtonText", "Learn More"}, {"txtButtonUrl", "http://"}, {"txtVideoUrl", ""}};
+                  {"txtButtonText", "Learn More"},
+                  {"txtButtonUrl", "http://"},
+                  {"txtVideoUrl", ""}};
     for (const auto& f : fields) EXPECT_EQ(Find<QLineEdit>(f.field)->text(), f.start) << f.field;
     EXPECT_EQ(Find<QListWidget>("File2")->currentRow(), 0);
     EXPECT_NE(Find<QLabel>("Image1")->pixmap().isNull(), true);
@@ -72,7 +78,8 @@ TEST_F(MainWindowTest, StartUpState) {
     EXPECT_EQ(window_->optinCode, "");
     EXPECT_FALSE(window_->templates().txtIndexTemplate.empty());
     EXPECT_NE(window_->templates().txtIndexTemplate.find("#OC#"), std::string::npos);
-    EXPECT_EQ(window_->templates().txtIndexTemplate.find("youtube"), std::string::npos);  // no video id yet
+    EXPECT_EQ(window_->templates().txtIndexTemplate.find("youtube"),
+              std::string::npos);  // no video id yet
 }
 
 TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
@@ -131,7 +138,8 @@ TEST_F(MainWindowTest, SlotsFillAndEmpty) {
     files->setCurrentRow(0);
     Click("cmdSelectArticle0");
     EXPECT_EQ(Text("lblSelected0"), "a.txt");
-    EXPECT_EQ(Find<QLabel>("lblSelected0")->property("Tag").toString().toStdString(), (dir_ / "arts" / "a.txt").string());
+    EXPECT_EQ(Find<QLabel>("lblSelected0")->property("Tag").toString().toStdString(),
+              (dir_ / "arts" / "a.txt").string());
     EXPECT_EQ(Find<QLabel>("lblSelected0")->styleSheet(), "color: #0000ff;");
     EXPECT_EQ(Button("cmdSelectArticle0"), "Remove Article (Main Article)");
     Click("cmdSelectArticle1");  // the same file may fill two slots
@@ -159,8 +167,9 @@ TEST_F(MainWindowTest, DemoDataFillsTheWizard) {
     Find<QLineEdit>("txtButtonUrl")->setText("http://kept.example");
     Click("cmdDummy");
     EXPECT_EQ(messages_.shown, (std::vector<QString>{"Done: Done! You can now create your site."}));
-    const char* want[5] = {"can kids get depressed.txt", "dangers of depression.txt", "depression explained.txt",
-                           "depression fighting foods.txt", "signs and symptoms.txt"};
+    const char* want[5] = {"can kids get depressed.txt", "dangers of depression.txt",
+                           "depression explained.txt", "depression fighting foods.txt",
+                           "signs and symptoms.txt"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Text(QString("lblSelected%1").arg(i).toUtf8()), want[i]);
     EXPECT_EQ(Text("lblFilesFound"), "12");
     EXPECT_EQ(Find<QLineEdit>("txtSiteName")->text(), "Depression Fighters");
@@ -182,8 +191,9 @@ TEST_F(MainWindowTest, BuildFromTheWindow) {
     EXPECT_FALSE(Find<QPushButton>("vbtnLoad")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>("cmdDummy")->isEnabled());
     WaitForBuild();
-    EXPECT_EQ(messages_.shown, (std::vector<QString>{
-                                   "Done: Done! Process complete. Click the 'Open Output Folder' to see the site"}));
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{
+                  "Done: Done! Process complete. Click the 'Open Output Folder' to see the site"}));
     EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>("cmdDummy")->isEnabled());
     EXPECT_FALSE(Find<QLabel>("lblPleaseWait")->isVisibleTo(window_.get()));
@@ -204,9 +214,11 @@ TEST_F(MainWindowTest, BuildFromTheWindow) {
 
     messages_.shown.clear();
     Click("Command1");
-    EXPECT_EQ(messages_.shown, (std::vector<QString>{
-                                   "Important: Instructions: Copy all the files to your website. Please make a backup "
-                                   "of these files as they will be deleted the next time you make a site."}));
+    EXPECT_EQ(
+        messages_.shown,
+        (std::vector<QString>{
+            "Important: Instructions: Copy all the files to your website. Please make a backup "
+            "of these files as they will be deleted the next time you make a site."}));
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0].toLocalFile().toStdString(), site.string());
 }
@@ -219,7 +231,8 @@ TEST_F(MainWindowTest, RewrittenBuildWithoutUsableRulesListsTheFailure) {
         const char* name;
         bool remove;
         std::string reason;
-    } cases[] = {{"missing", true, "No such file or directory"}, {"empty", false, "it holds no rule"}};
+    } cases[] = {{"missing", true, "No such file or directory"},
+                 {"empty", false, "it holds no rule"}};
     for (const auto& c : cases) {
         if (c.remove) {
             fs::remove(rules);
@@ -234,17 +247,21 @@ TEST_F(MainWindowTest, RewrittenBuildWithoutUsableRulesListsTheFailure) {
         window_->Timer1_Timer();  // the rules are loaded
         Click("vbtnLoad");
         WaitForBuild();
-        EXPECT_EQ(messages_.shown,
-                  (std::vector<QString>{QString::fromStdString(
-                      "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
-                      "These steps failed:\n- load rules '" + rules.string() + "': " + c.reason)}))
+        EXPECT_EQ(
+            messages_.shown,
+            (std::vector<QString>{QString::fromStdString(
+                "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+                "These steps failed:\n- load rules '" +
+                rules.string() + "': " + c.reason)}))
             << c.name;
     }
 }
 
 TEST_F(MainWindowTest, RefusedBuildsChangeNothing) {
     Click("vbtnLoad");
-    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Missing Info: You need to select more articles for your site."}));
+    EXPECT_EQ(
+        messages_.shown,
+        (std::vector<QString>{"Missing Info: You need to select more articles for your site."}));
     EXPECT_FALSE(window_->building());
     EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
 
@@ -262,12 +279,13 @@ TEST_F(MainWindowTest, RefusedBuildsChangeNothing) {
     EXPECT_FALSE(fs::exists(home_ / "output"));
 }
 
-
 // The windows opened from the main window.
 
 TEST_F(MainWindowTest, QuickRewriterOpensOnceWithTheFilledSlots) {
-    window_->articlePanel()->FillSlot(0, QString::fromStdString(dir_.Write("a.txt", "A big dog.").string()), "a.txt");
-    window_->articlePanel()->FillSlot(2, QString::fromStdString(dir_.Write("c.txt", "C.").string()), "c.txt");
+    window_->articlePanel()->FillSlot(
+        0, QString::fromStdString(dir_.Write("a.txt", "A big dog.").string()), "a.txt");
+    window_->articlePanel()->FillSlot(2, QString::fromStdString(dir_.Write("c.txt", "C.").string()),
+                                      "c.txt");
     Click("Command4");
     QWidget* rewriter = window_->quickRewriter();
     ASSERT_NE(rewriter, nullptr);
@@ -339,7 +357,8 @@ TEST_F(QuickRewriterTest, RewritesTheArticleOnlyWhenConfirmedAndAsTheEngineDoes)
     ui::SeedWindowRandom(7);
     Press("vbtnConvert");
     EXPECT_EQ(messages_.shown.back(),
-              "WARNING? WARNING: This will rewrite all the articles from this folder. We recommend you to go "
+              "WARNING? WARNING: This will rewrite all the articles from this folder. We recommend "
+              "you to go "
               "on, only if you have a backup of these files. Want to go on?");
 
     std::string reason;
@@ -365,7 +384,8 @@ TEST_F(QuickRewriterTest, CopyOfAnEmptyPreviewStillCopiesAndSaysSo) {
     Box("txtPreview")->clear();
     QApplication::clipboard()->setText("before");
     Press("cmdCopyPreview");
-    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Verbamix: Done! Content copied to clipboard"}));
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{"Verbamix: Done! Content copied to clipboard"}));
     EXPECT_EQ(QApplication::clipboard()->text(), "");
 }
 
@@ -383,9 +403,10 @@ TEST_F(QuickRewriterTest, SavesOverTheArticleOnlyWhenConfirmed) {
     Press("vbtnSave");
     EXPECT_EQ(quorvane::testing::ReadAll(article_), "{New|Fresh} text.");
     EXPECT_EQ(messages_.shown,
-              (std::vector<QString>{"Warning? Warning, this will overwrite your original article (we recommend "
-                                    "you to make backups of your artices). Confirm?",
-                                    "Done!: File Saved"}));
+              (std::vector<QString>{
+                  "Warning? Warning, this will overwrite your original article (we recommend "
+                  "you to make backups of your artices). Confirm?",
+                  "Done!: File Saved"}));
 }
 
 TEST_F(QuickRewriterTest, ASaveThatFailsIsReportedAndChangesNothing) {
@@ -396,9 +417,9 @@ TEST_F(QuickRewriterTest, ASaveThatFailsIsReportedAndChangesNothing) {
     fs::create_directory(article_);  // the article became a folder: the save must fail
     messages_.shown.clear();
     Press("vbtnSave");
-    EXPECT_EQ(messages_.shown.back(),
-              "Error: Cannot save '" + QString::fromStdString(article_.string()) +
-                  "': is a folder, not a file");
+    EXPECT_EQ(messages_.shown.back(), "Error: Cannot save '" +
+                                          QString::fromStdString(article_.string()) +
+                                          "': is a folder, not a file");
     EXPECT_TRUE(fs::is_directory(article_));
 }
 
@@ -424,20 +445,25 @@ TEST_F(MainWindowTest, QuickRewriterNeverSavesAnEmptyBoxOverAnArticle) {
     Click("Command4");
     QWidget* rewriter = window_->quickRewriter();
     ASSERT_NE(rewriter, nullptr);
-    auto click = [&](const char* name) { QTest::mouseClick(rewriter->findChild<QWidget*>(name), Qt::LeftButton); };
+    auto click = [&](const char* name) {
+        QTest::mouseClick(rewriter->findChild<QWidget*>(name), Qt::LeftButton);
+    };
     auto* spintax = static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtRewritten"));
     const QString question =
-        "Warning? Warning, this will overwrite your original article (we recommend you to make backups of your "
+        "Warning? Warning, this will overwrite your original article (we recommend you to make "
+        "backups of your "
         "artices). Confirm?";
 
     click("optArticles0");
     spintax->setPlainText("{New|Fresh} text.");
     spintax->clear();
     click("vbtnSave");
-    EXPECT_EQ(messages_.shown,
-              (std::vector<QString>{question, "Not Saved: Nothing was saved: the spintax box is empty, and saving "
-                                              "it would erase the article '" +
-                                                  QString::fromStdString(article.string()) + "'."}));
+    EXPECT_EQ(
+        messages_.shown,
+        (std::vector<QString>{question,
+                              "Not Saved: Nothing was saved: the spintax box is empty, and saving "
+                              "it would erase the article '" +
+                                  QString::fromStdString(article.string()) + "'."}));
     EXPECT_EQ(quorvane::testing::ReadAll(article), "It is a big dog.");
 
     messages_.shown.clear();
@@ -474,8 +500,10 @@ TEST_F(MainWindowTest, OptInCodeIsAcceptedCancelledAndReachesTheIndexPage) {
     Click("cmdDummy");
     Click("vbtnLoad");
     WaitForBuild();
-    const std::string index = quorvane::testing::ReadAll(home_ / "output" / "template1" / "index.html");
-    EXPECT_NE(index.find("<br><center><form>\n<input name=\"email\">\n</form></center><br><br>"), std::string::npos);
+    const std::string index =
+        quorvane::testing::ReadAll(home_ / "output" / "template1" / "index.html");
+    EXPECT_NE(index.find("<br><center><form>\n<input name=\"email\">\n</form></center><br><br>"),
+              std::string::npos);
 }
 
 TEST_F(MainWindowTest, InstructionsShowTheirTextsAndOpenTheSupportArticle) {
@@ -492,17 +520,23 @@ TEST_F(MainWindowTest, InstructionsShowTheirTextsAndOpenTheSupportArticle) {
     const std::vector<QString> want = {
         "Quick Instructions and Frequently Asked Questions",
         "Just follow the three steps and then click the \"Open Output Folder\" to see the website.",
-        "Tip: You can quickly build a \"Demo\" website for testing purposes by clicking the \"Load Dummy Data\" button.",
+        "Tip: You can quickly build a \"Demo\" website for testing purposes by clicking the \"Load "
+        "Dummy Data\" button.",
         "Once Your Website is Ready:",
-        "Once your website has been generated, just upload it to your website (any web hosting provider is fine) and that's all.",
+        "Once your website has been generated, just upload it to your website (any web hosting "
+        "provider is fine) and that's all.",
         "Important:",
-        "We recommend you to make a backup of each mini site (on a separate folder) right after making it.",
+        "We recommend you to make a backup of each mini site (on a separate folder) right after "
+        "making it.",
         "What About Meta-Tags?",
-        "Meta-tags helped for SEO purposes long time ago but they are no longer effective, that's why we don't consider them.",
+        "Meta-tags helped for SEO purposes long time ago but they are no longer effective, that's "
+        "why we don't consider them.",
         "Here's an article that describes this.",
         "Can I Modify The Template?",
-        "Yes, you can find the templates (index.html and article.html) under the \"Template\" folder.",
-        "Please make a backup of these files and take notice of the tags that are used by the software (Example: #ADTITLE#).",
+        "Yes, you can find the templates (index.html and article.html) under the \"Template\" "
+        "folder.",
+        "Please make a backup of these files and take notice of the tags that are used by the "
+        "software (Example: #ADTITLE#).",
         "Important: Please notice that we don't give support for customizations."};
     EXPECT_EQ(texts, want);
     ASSERT_EQ(opened_.size(), 2u);
@@ -519,7 +553,8 @@ TEST_F(MainWindowTest, SpintaxPanelSavesWhereAskedAndIgnoresErrors) {
     static_cast<QPlainTextEdit*>(panel->findChild<QWidget*>("txtRewritten"))->setPlainText("{a|b}");
     messages_.save_as = QString::fromStdString((dir_ / "nowhere" / "x.txt").string());
     window_->vbtnSave_Click();
-    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Save as *.txt"}));  // no message after a failure
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{"Save as *.txt"}));  // no message after a failure
     messages_.save_as = QString::fromStdString((dir_ / "x.txt").string());
     window_->vbtnSave_Click();
     EXPECT_EQ(quorvane::testing::ReadAll(dir_ / "x.txt"), "{a|b}");

@@ -16,13 +16,14 @@ public:
     }
     bool Question(QWidget* parent, const QString& title, const QString& text,
                   MessageIcon icon) override {
-        QMessageBox box(icon == MessageIcon::kQuestion ? QMessageBox::Question
-                                                       : QMessageBox::Information,
-                        title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        QMessageBox box(
+            icon == MessageIcon::kQuestion ? QMessageBox::Question : QMessageBox::Information,
+            title, text, QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes;
     }
     QString SaveFileName(QWidget* parent, const QString& filter) override {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(), "Text files (" + filter + ")");
+        return QFileDialog::getSaveFileName(parent, QString(), QString(),
+                                            "Text files (" + filter + ")");
     }
     int RunModal(QDialog* dialog) override { return dialog->exec(); }
 };

@@ -15,9 +15,14 @@ OptinWindow::OptinWindow(const QString& optinCode, QWidget* parent) : QDialog(pa
     setWindowTitle("Opt-In Form Code");
     setModal(true);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel("If you want to add an opt-in form to your main page, you can do it from this page.", this), 0, 0, 1, 2);
+    grid->addWidget(
+        new QLabel(
+            "If you want to add an opt-in form to your main page, you can do it from this page.",
+            this),
+        0, 0, 1, 2);
     grid->addWidget(BoldLabel("Opt-In Form Code:", this), 1, 0);
-    grid->addWidget(new QLabel("You can get this code from your AR provider (Aweber etc).", this), 1, 1);
+    grid->addWidget(new QLabel("You can get this code from your AR provider (Aweber etc).", this),
+                    1, 1);
     txtoptinForm = new QPlainTextEdit(this);
     txtoptinForm->setObjectName("txtoptinForm");
     QFont font("MS Sans Serif");

@@ -46,7 +46,8 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     auto* body = new QSplitter(Qt::Horizontal, this);
     File1 = new QListWidget(body);
     File1->setObjectName("File1");
-    for (const QString& name : QDir::current().entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+    for (const QString& name :
+         QDir::current().entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         File1->addItem(name);
     }
 
@@ -131,7 +132,8 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     tmrPleaseWait->setInterval(300);
     connect(Timer1, &QTimer::timeout, this, &QuickRewriterWindow::Timer1_Timer);
     connect(tmrPleaseWait, &QTimer::timeout, this, &QuickRewriterWindow::tmrPleaseWait_Timer);
-    connect(txtArticle, &QPlainTextEdit::textChanged, this, &QuickRewriterWindow::txtArticle_Change);
+    connect(txtArticle, &QPlainTextEdit::textChanged, this,
+            &QuickRewriterWindow::txtArticle_Change);
     connect(vbtnConvert, &QPushButton::clicked, this, &QuickRewriterWindow::vbtnConvert_Click);
     connect(spintax_->vbtnSave, &QPushButton::clicked, this, &QuickRewriterWindow::vbtnSave_Click);
     connect(Command1, &QPushButton::clicked, this, &QuickRewriterWindow::Command1_Click);
@@ -153,26 +155,31 @@ void QuickRewriterWindow::optArticles_Click(int Index) {
     const QString path = optArticles[Index]->property("Tag").toString();
     std::string text;
     std::string error;
-    kit::LoadTextFile(path.toStdString(), &text, &error);  // a file that cannot be read leaves the box empty
+    kit::LoadTextFile(path.toStdString(), &text,
+                      &error);  // a file that cannot be read leaves the box empty
     txtArticle->setPlainText(QString::fromStdString(text));
     lblSelected->setText(path);
 }
 
-void QuickRewriterWindow::txtArticle_Change() { vbtnConvert->setEnabled(!txtArticle->toPlainText().isEmpty()); }
+void QuickRewriterWindow::txtArticle_Change() {
+    vbtnConvert->setEnabled(!txtArticle->toPlainText().isEmpty());
+}
 
 void QuickRewriterWindow::vbtnConvert_Click() {
-    if (!ui::CurrentMessages().Question(
-            this, "WARNING",
-            "WARNING: This will rewrite all the articles from this folder. We recommend you to go on, "
-            "only if you have a backup of these files. Want to go on?",
-            ui::MessageIcon::kQuestion)) {
+    if (!ui::CurrentMessages().Question(this, "WARNING",
+                                        "WARNING: This will rewrite all the articles from this "
+                                        "folder. We recommend you to go on, "
+                                        "only if you have a backup of these files. Want to go on?",
+                                        ui::MessageIcon::kQuestion)) {
         return;
     }
     if (txtArticle->toPlainText().isEmpty()) return;
     tmrPleaseWait->start();
     vbtnConvert->setEnabled(false);
     kit::SpinKit spinner;
-    spinner.Text = rules_.engine()->Reescribir(txtArticle->toPlainText().toStdString(), ui::WindowRandom()).spintax;
+    spinner.Text = rules_.engine()
+                       ->Reescribir(txtArticle->toPlainText().toStdString(), ui::WindowRandom())
+                       .spintax;
     spintax_->txtRewritten->setPlainText(QString::fromStdString(spinner.Spin(ui::WindowRandom())));
     vbtnConvert->setEnabled(true);
     tmrPleaseWait->stop();
@@ -181,11 +188,11 @@ void QuickRewriterWindow::vbtnConvert_Click() {
 }
 
 void QuickRewriterWindow::vbtnSave_Click() {
-    if (!ui::CurrentMessages().Question(
-            this, "Warning",
-            "Warning, this will overwrite your original article (we recommend you to make backups of "
-            "your artices). Confirm?",
-            ui::MessageIcon::kInformation)) {
+    if (!ui::CurrentMessages().Question(this, "Warning",
+                                        "Warning, this will overwrite your original article (we "
+                                        "recommend you to make backups of "
+                                        "your artices). Confirm?",
+                                        ui::MessageIcon::kInformation)) {
         return;
     }
     QString path = lblSelected->text();
@@ -193,17 +200,20 @@ void QuickRewriterWindow::vbtnSave_Click() {
     if (path.isEmpty()) return;
     const QString text = spintax_->txtRewritten->toPlainText();
     std::error_code size_error;
-    if (text.isEmpty() && std::filesystem::file_size(path.toStdString(), size_error) > 0 && !size_error) {
+    if (text.isEmpty() && std::filesystem::file_size(path.toStdString(), size_error) > 0 &&
+        !size_error) {
         // An empty box would wipe the article: keep the file.
-        ui::CurrentMessages().Information(this, "Not Saved",
-                                          "Nothing was saved: the spintax box is empty, and saving it would "
-                                          "erase the article '" + path + "'.");
+        ui::CurrentMessages().Information(
+            this, "Not Saved",
+            "Nothing was saved: the spintax box is empty, and saving it would "
+            "erase the article '" +
+                path + "'.");
         return;
     }
     std::string error;
     if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
-        ui::CurrentMessages().Information(this, "Error",
-                                          "Cannot save '" + path + "': " + QString::fromStdString(error));
+        ui::CurrentMessages().Information(
+            this, "Error", "Cannot save '" + path + "': " + QString::fromStdString(error));
         return;
     }
     ui::CurrentMessages().Information(this, "Done!", "File Saved");
@@ -212,9 +222,12 @@ void QuickRewriterWindow::vbtnSave_Click() {
 void QuickRewriterWindow::Command1_Click() { close(); }
 
 void QuickRewriterWindow::Timer1_Timer() {
-    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Synonyms)...", Timer1);
+    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Synonyms)...",
+                Timer1);
 }
 
-void QuickRewriterWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
+void QuickRewriterWindow::tmrPleaseWait_Timer() {
+    lblPleaseWait->setVisible(!lblPleaseWait->isVisible());
+}
 
 }  // namespace quorvane::ui

@@ -28,8 +28,8 @@ class QuickRewriterWindow : public QWidget {
 
 public:
     // `slot_paths` are the article paths of the main window's five slots.
-    QuickRewriterWindow(std::filesystem::path program_folder, const std::array<QString, 5>& slot_paths,
-                        QWidget* parent = nullptr);
+    QuickRewriterWindow(std::filesystem::path program_folder,
+                        const std::array<QString, 5>& slot_paths, QWidget* parent = nullptr);
 
     // Handlers.
     void Form_Load(const std::array<QString, 5>& slot_paths);

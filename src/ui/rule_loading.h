@@ -44,7 +44,7 @@ public:
     std::shared_ptr<const rewrite::RewriteEngine> engine() const { return engine_; }
 
 private:
-    QString tag_;  // the timer's tag, "" at start
+    QString tag_;                    // the timer's tag, "" at start
     std::int64_t last_tick_ms_ = 0;  // when the last counted tick came
     rewrite::RuleBase rules_;
     site::BuildFailure failure_;

@@ -1,5 +1,6 @@
 // Renders the windows offscreen to PNG files: each step of the main window,
-// empty and after "Load Dummy Data", at 1240 x 820 and at 1024 x 700. Usage: quorvane_screenshots OUTPUT_DIR
+// empty and after "Load Dummy Data", at 1240 x 820 and at 1024 x 700. Usage: quorvane_screenshots
+// OUTPUT_DIR
 
 #include <QApplication>
 #include <QDialog>
@@ -13,9 +14,9 @@
 #include "rewrite/engine.h"
 #include "rewrite/rule_base.h"
 #include "ui/main_window.h"
+#include "ui/messages.h"
 #include "ui/quick_rewriter_window.h"
 #include "ui/spintax_highlighter.h"
-#include "ui/messages.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ namespace {
 class QuietMessages : public quorvane::ui::Messages {
 public:
     void Information(QWidget*, const QString&, const QString&) override {}
-    bool Question(QWidget*, const QString&, const QString&, quorvane::ui::MessageIcon) override { return true; }
+    bool Question(QWidget*, const QString&, const QString&, quorvane::ui::MessageIcon) override {
+        return true;
+    }
     QString SaveFileName(QWidget*, const QString&) override { return QString(); }
     int RunModal(QDialog* dialog) override {
         // Shown long enough to be photographed, then closed.
@@ -121,9 +124,12 @@ int main(int argc, char** argv) {
             std::string error;
             rules.Load(home / "rwdb.txt", &error);
             quorvane::kit::Random random(1);
-            spintax->setPlainText(QString::fromStdString(
-                quorvane::rewrite::RewriteEngine(rules).Reescribir(article->toPlainText().toStdString(), random).spintax));
-            if (auto* colours = spintax->document()->findChild<quorvane::ui::SpintaxHighlighter*>()) colours->Finish();
+            spintax->setPlainText(
+                QString::fromStdString(quorvane::rewrite::RewriteEngine(rules)
+                                           .Reescribir(article->toPlainText().toStdString(), random)
+                                           .spintax));
+            if (auto* colours = spintax->document()->findChild<quorvane::ui::SpintaxHighlighter*>())
+                colours->Finish();
             QApplication::processEvents();
             const QString spintax_file = QDir(out).filePath("quick-rewriter-spintax.png");
             rewriter->grab().save(spintax_file);

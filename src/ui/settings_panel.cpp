@@ -22,7 +22,8 @@
 
 namespace quorvane::ui {
 
-SettingsPanel::SettingsPanel(QWidget* parent) : QGroupBox(" Step 2: Customize Your Site  ", parent) {
+SettingsPanel::SettingsPanel(QWidget* parent)
+    : QGroupBox(" Step 2: Customize Your Site  ", parent) {
     BoldTitle(this, "frMenu1");
     auto* grid = new QGridLayout(this);
 
@@ -58,7 +59,8 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QGroupBox(" Step 2: Customize Yo
     general_form->addRow("\"Featured Articles\" Text:", links_row);
     txtMoreArticles = new QLineEdit("More Articles", general);
     txtMoreArticles->setObjectName("txtMoreArticles");
-    txtMoreArticles->setMinimumWidth(txtMoreArticles->fontMetrics().horizontalAdvance("More Articles") + 14);
+    txtMoreArticles->setMinimumWidth(
+        txtMoreArticles->fontMetrics().horizontalAdvance("More Articles") + 14);
     cmdOptin = new QPushButton("Opt-In Form", general);
     cmdOptin->setObjectName("cmdOptin");
     auto* more_row = new QHBoxLayout;
@@ -80,12 +82,14 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QGroupBox(" Step 2: Customize Yo
     ad_layout->addLayout(ad_head);
     auto* ad_form = new QFormLayout;
     txtAdTitle = add(ad_form, ad, "txtAdTitle", "Ad Title:", "Learn How to YXZ.");
-    txtAdDescription = add(ad_form, ad, "txtAdDescription", "Ad Description:", "Learn How to XYZ with just some clicks.");
+    txtAdDescription = add(ad_form, ad, "txtAdDescription",
+                           "Ad Description:", "Learn How to XYZ with just some clicks.");
     txtButtonText = add(ad_form, ad, "txtButtonText", "Button Text:", "Learn More");
     txtButtonUrl = add(ad_form, ad, "txtButtonUrl", "Link Button to:", "http://");
     txtVideoUrl = new QLineEdit(ad);
     txtVideoUrl->setObjectName("txtVideoUrl");
-    txtVideoUrl->setMinimumWidth(txtVideoUrl->fontMetrics().horizontalAdvance("WWWWWWWWWWW") * 3 / 4);
+    txtVideoUrl->setMinimumWidth(txtVideoUrl->fontMetrics().horizontalAdvance("WWWWWWWWWWW") * 3 /
+                                 4);
     txtVideoUrl->setMaximumWidth(160);
     auto* video_row = new QHBoxLayout;
     video_row->addWidget(txtVideoUrl);
@@ -94,13 +98,17 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QGroupBox(" Step 2: Customize Yo
     video_row->addWidget(leave_empty, 1);
     ad_form->addRow("YouTube Video id:", video_row);
     ad_layout->addLayout(ad_form);
-    auto* example = new QLabel("In the following example, the video ID is the part of a YouTube url that you see in Blue:", ad);
+    auto* example = new QLabel(
+        "In the following example, the video ID is the part of a YouTube url that you see in Blue:",
+        ad);
     example->setWordWrap(true);
     SetTextColour(example, 0x004000);
     ad_layout->addWidget(example);
     auto* sample = new QLabel(
         "<span style=\"color:#000000\">https://www.youtube.com/watch?v=</span>"
-        "<span style=\"color:" + ColourName(0xC00000) + "\">aBcD3fGh1Jk</span>", ad);
+        "<span style=\"color:" +
+            ColourName(0xC00000) + "\">aBcD3fGh1Jk</span>",
+        ad);
     sample->setObjectName("lblSampleUrl");
     sample->setTextFormat(Qt::RichText);
     ad_layout->addWidget(sample);
@@ -232,8 +240,8 @@ void SettingsPanel::File2_Click() {
         return;
     }
     const qreal ratio = Image1->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(image.scaled(Image1->size() * ratio, Qt::KeepAspectRatio,
-                                                     Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(Image1->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     Image1->setPixmap(pixmap);
 }

@@ -48,7 +48,6 @@ signals:
     void optinClicked();
 
 private:
-
     QLineEdit* txtSiteName;
     QLineEdit* txtSiteHeadline;
     QLineEdit* txtSiteDescription;

@@ -45,7 +45,8 @@ SpintaxArea::SpintaxArea(QWidget* top, QWidget* bottom, const QString& save_capt
     lblSpintaxStatus = new QLabel("1 variant", top);
     lblSpintaxStatus->setObjectName("lblSpintaxStatus");
     txtPreview = TextBox("txtPreview", bottom);
-    txtPreview->setStyleSheet("QPlainTextEdit#txtPreview { background: " + ColourName(0xE0E0E0) + "; }");
+    txtPreview->setStyleSheet("QPlainTextEdit#txtPreview { background: " + ColourName(0xE0E0E0) +
+                              "; }");
     vbtnPreview = Button("Spin", "vbtnPreview", bottom);
     cmdCopyPreview = Button("Copy", "cmdCopyPreview", bottom);
 
@@ -68,7 +69,8 @@ void SpintaxArea::lblSpintaxStatus_Click() {
     if (check_.balanced || check_.line == 0) return;
     // Lines of the check are the box's blocks; its columns count characters,
     // which in the box may take two UTF-16 units.
-    const QTextBlock block = txtRewritten->document()->findBlockByNumber(static_cast<int>(check_.line) - 1);
+    const QTextBlock block =
+        txtRewritten->document()->findBlockByNumber(static_cast<int>(check_.line) - 1);
     if (!block.isValid()) return;
     const QString text = block.text();
     int offset = 0;

@@ -1,6 +1,7 @@
 // The spintax area of the Quick Rewriter: its groups coloured by depth, and
 // the status line that leads to an unbalanced brace.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,7 +9,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <gtest/gtest.h>
 
 #include "ui/quick_rewriter_window.h"
 #include "ui/spintax_highlighter.h"
@@ -34,9 +34,11 @@ protected:
             for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
                 int depth = 0;
                 for (int d = 1; d <= 3; ++d) {
-                    if (r.format.background().color() == SpintaxHighlighter::GroupColour(d)) depth = d;
+                    if (r.format.background().color() == SpintaxHighlighter::GroupColour(d))
+                        depth = d;
                 }
-                line += (line.empty() ? "" : " ") + block.text().mid(r.start, r.length).toStdString() + "@" +
+                line += (line.empty() ? "" : " ") +
+                        block.text().mid(r.start, r.length).toStdString() + "@" +
                         std::to_string(depth);
             }
             lines.push_back(line);
@@ -53,8 +55,10 @@ protected:
 TEST_F(SpintaxAreaTest, GroupsAreColouredLightlyAndNestedGroupsDarker) {
     ASSERT_NE(highlighter_, nullptr);
     EXPECT_NE(SpintaxHighlighter::GroupColour(1), SpintaxHighlighter::GroupColour(2));
-    EXPECT_LT(SpintaxHighlighter::GroupColour(2).lightness(), SpintaxHighlighter::GroupColour(1).lightness());
-    EXPECT_LT(SpintaxHighlighter::GroupColour(3).lightness(), SpintaxHighlighter::GroupColour(2).lightness());
+    EXPECT_LT(SpintaxHighlighter::GroupColour(2).lightness(),
+              SpintaxHighlighter::GroupColour(1).lightness());
+    EXPECT_LT(SpintaxHighlighter::GroupColour(3).lightness(),
+              SpintaxHighlighter::GroupColour(2).lightness());
     const struct {
         const char* text;
         std::vector<std::string> runs;
@@ -85,7 +89,8 @@ TEST_F(SpintaxAreaTest, GroupsAreColouredLightlyAndNestedGroupsDarker) {
 TEST_F(SpintaxAreaTest, LargeTextIsColouredInSlices) {
     std::string text;
     while (text.size() < (1u << 20)) {
-        text += "The {quick|fast|{speedy|rapid}} brown fox {jumps|leaps} over the {lazy|idle} dog.\n";
+        text +=
+            "The {quick|fast|{speedy|rapid}} brown fox {jumps|leaps} over the {lazy|idle} dog.\n";
     }
     box_->setPlainText(QString::fromStdString(text));
     // The window gets control back between slices; once idle, all is coloured.
@@ -101,7 +106,8 @@ TEST_F(SpintaxAreaTest, ClickingTheUnbalancedBraceStatusGoesToTheBrace) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     QString text;
     for (int line = 1; line <= 300; ++line) {
-        text += line == 250 ? QString::fromUtf8("\xF0\x9F\x98\x80 b {c|d} {never closed\n") : QString("line {a|b}\n");
+        text += line == 250 ? QString::fromUtf8("\xF0\x9F\x98\x80 b {c|d} {never closed\n")
+                            : QString("line {a|b}\n");
     }
     box_->setPlainText(text);
     EXPECT_EQ(status_->text(), "line 250, column 11: \"{\" is never closed");

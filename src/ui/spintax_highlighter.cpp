@@ -22,7 +22,8 @@ int ColourBlock(const QTextBlock& block, int depth, const std::array<QTextCharFo
     int run_start = 0;
     int run_depth = shade(depth);
     auto close_run = [&](int end) {
-        if (run_depth > 0 && end > run_start) ranges.append({run_start, end - run_start, formats[run_depth - 1]});
+        if (run_depth > 0 && end > run_start)
+            ranges.append({run_start, end - run_start, formats[run_depth - 1]});
     };
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];

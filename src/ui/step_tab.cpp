@@ -24,10 +24,11 @@ StepTab::StepTab(const QString& caption, QLabel** label, QWidget* parent) : QFra
 void StepTab::setInactive(bool inactive) {
     inactive_ = inactive;
     // The shown step stands out in the banner's purple; the others are flat.
-    setStyleSheet(inactive ? "quorvane--ui--StepTab { background: #ece8ee; border: 1px solid #d6cfdb;"
-                             " border-radius: 6px; } QLabel { color: #7a6f80; }"
-                           : "quorvane--ui--StepTab { background: #6a1b6a; border: 1px solid #400040;"
-                             " border-radius: 6px; } QLabel { color: white; }");
+    setStyleSheet(inactive
+                      ? "quorvane--ui--StepTab { background: #ece8ee; border: 1px solid #d6cfdb;"
+                        " border-radius: 6px; } QLabel { color: #7a6f80; }"
+                      : "quorvane--ui--StepTab { background: #6a1b6a; border: 1px solid #400040;"
+                        " border-radius: 6px; } QLabel { color: white; }");
 }
 
 void StepTab::mousePressEvent(QMouseEvent* event) {

@@ -3,29 +3,31 @@
 // temporary folder, with every message recorded and every question answered
 // from a script.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
-#include <QListWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <vector>
 
-#include "ui/main_window.h"
 #include "support/temp_dir.h"
+#include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/shell.h"
 #include "ui/step_tab.h"
 
 // Failing checks print texts as text.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace quorvane::ui {
 
@@ -105,7 +107,8 @@ protected:
         const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         list->scrollToItem(items[0]);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(items[0]).center());
     }
     void WaitForBuild() {
         QSignalSpy done(window_.get(), &MainWindow::buildFinished);

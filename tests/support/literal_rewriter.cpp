@@ -8,8 +8,8 @@ namespace {
 
 // TextKit.Replace whose replacement has every blank written as "%%", adding
 // one to `count` per replacement.
-std::string ReplaceAllCounting(std::string_view text, std::string_view pattern, std::string_view replacement,
-                               int mode, std::uint64_t* count) {
+std::string ReplaceAllCounting(std::string_view text, std::string_view pattern,
+                               std::string_view replacement, int mode, std::uint64_t* count) {
     const std::string r = kit::Replace(replacement, " ", "%%", 1);
     const kit::CompareMode m = mode == 1 ? kit::CompareMode::kIgnoreCase : kit::CompareMode::kExact;
     std::string out;
