@@ -48,13 +48,6 @@ std::string ArticleSummaryFromText(std::string_view text) {
     return std::string(text.substr(0, dot + 1));
 }
 
-std::string ArticleSummaryFromPath(std::string_view path) {
-    std::string text;
-    std::string error;
-    kit::LoadTextFile(std::string(path), &text, &error);
-    return ArticleSummaryFromText(text);
-}
-
 std::string HrefFromPageFileName(std::string_view name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string href = "./";

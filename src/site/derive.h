@@ -25,9 +25,6 @@ std::string PageFileNameFromPath(std::string_view path);
 // The text up to and including its first "."; "" when it holds none.
 std::string ArticleSummaryFromText(std::string_view text);
 
-// The summary of the article file at `path`; "" when it cannot be read.
-std::string ArticleSummaryFromPath(std::string_view path);
-
 // A page file name as it goes into a double-quoted href: a relative path that
 // a browser resolves to that file in the same folder. It starts with "./", so
 // that a ":" in the name can never start a scheme ("javascript:"); "%", "#",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "site/article_cache.h"
 #include "support/temp_dir.h"
 
 namespace quorvane::site {
@@ -63,8 +64,11 @@ TEST(Derive, SummaryTable) {
 
     quorvane::testing::TempDir dir;
     const auto file = dir.Write("a.txt", "\xEF\xBB\xBFOne. Two.");
-    EXPECT_EQ(ArticleSummaryFromPath(file.string()), "One.");
-    EXPECT_EQ(ArticleSummaryFromPath((dir / "missing.txt").string()), "");
+    // The build takes an article's summary from its file, BOM dropped; an
+    // article that cannot be read has none.
+    ArticleCache articles;
+    EXPECT_EQ(articles.Get(file.string()).summary, "One.");
+    EXPECT_EQ(articles.Get((dir / "missing.txt").string()).summary, "");
 }
 
 TEST(Derive, HrefIsARelativePathToThePageFile) {
