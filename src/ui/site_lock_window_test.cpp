@@ -2,59 +2,15 @@
 // old site an interrupted switch left aside.
 
 #include <gtest/gtest.h>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTest>
 
 #include "site/staging.h"
-#include "support/temp_dir.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
+#include "ui/window_test_fixture.h"
 
 namespace quorvane::ui {
 namespace {
 
-namespace fs = std::filesystem;
-
-class RecordedMessages : public ui::Messages {
-public:
-    void Information(QWidget*, const QString& title, const QString& text) override {
-        shown.push_back(title + ": " + text);
-    }
-    bool Question(QWidget*, const QString& title, const QString& text, ui::MessageIcon) override {
-        shown.push_back(title + "? " + text);
-        return true;
-    }
-    QString SaveFileName(QWidget*, const QString&) override { return ""; }
-    int RunModal(QDialog*) override { return 0; }
-    std::vector<QString> shown;
-};
-
-class SiteLockWindowTest : public ::testing::Test {
-protected:
-    SiteLockWindowTest() : home_(dir_.path() / "home") {
-        fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", home_, fs::copy_options::recursive);
-        ui::SetMessages(&messages_);
-    }
-    ~SiteLockWindowTest() override {
-        window_.reset();
-        ui::SetMessages(nullptr);
-    }
-    void Click(const char* button) {
-        QTest::mouseClick(window_->findChild<QPushButton*>(button), Qt::LeftButton);
-    }
-    void WaitForBuild() {
-        QSignalSpy done(window_.get(), &MainWindow::buildFinished);
-        if (window_->building()) {
-            ASSERT_TRUE(done.wait(30000));
-        }
-    }
-
-    quorvane::testing::TempDir dir_;
-    fs::path home_;
-    RecordedMessages messages_;
-    std::unique_ptr<MainWindow> window_;
-};
+// The window tests' fixture; each test makes the window it needs.
+using SiteLockWindowTest = MainWindowTest;
 
 TEST_F(SiteLockWindowTest, ABuildOfASiteAnotherBuildHoldsIsRefusedInAMessageBox) {
     window_ = std::make_unique<MainWindow>(home_);
