@@ -62,8 +62,6 @@ std::string DecodeCp1252(std::string_view bytes) {
     return out;
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
-
 constexpr const char* kTooLarge = "is larger than 256 MB, the largest file read";
 constexpr const char* kNoMemory = "there is not enough memory to hold it";
 
@@ -89,6 +87,8 @@ mode_t ProcessUmask() {
 }
 
 }  // namespace
+
+std::string ErrnoText(int err) { return std::strerror(err); }
 
 std::string DecodeText(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {

@@ -41,6 +41,9 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
 
 // Reads and decodes the whole text file at `path` into `text`; memory that
 // runs out while decoding is a failure with the reason, never an exception.
+// The system's text for the error number `err` ("No such file or directory").
+std::string ErrnoText(int err);
+
 bool LoadTextFile(const std::filesystem::path& path, std::string* text, std::string* error);
 
 // Appends the lines of the text file at `path` to `lines`.

@@ -18,6 +18,8 @@
 #include <system_error>
 #include <utility>
 
+#include "kit/file_kit.h"
+
 namespace quorvane::kit {
 namespace fs = std::filesystem;
 namespace {
@@ -67,8 +69,6 @@ private:
     int fd_;
 };
 
-std::string Reason(int error) { return std::generic_category().message(error); }
-
 bool ReadWhole(int fd, std::string* bytes) {
     bytes->clear();
     std::array<char, 65536> buffer;
@@ -88,7 +88,7 @@ bool ReadPlainAt(int dir, const std::string& name, std::string* bytes, std::stri
     const Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd.ok() || ::fstat(fd.get(), &st) != 0) {
-        *error = Reason(errno);
+        *error = ErrnoText(errno);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -96,7 +96,7 @@ bool ReadPlainAt(int dir, const std::string& name, std::string* bytes, std::stri
         return false;
     }
     if (!ReadWhole(fd.get(), bytes)) {
-        *error = Reason(errno);
+        *error = ErrnoText(errno);
         return false;
     }
     return true;
@@ -112,7 +112,7 @@ bool WriteReplacingAt(int dir, const std::string& name, const std::string& bytes
                              std::to_string(counter.fetch_add(1));
     Fd fd(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd.ok()) {
-        *error = Reason(errno);
+        *error = ErrnoText(errno);
         return false;
     }
     size_t done = 0;
@@ -128,7 +128,7 @@ bool WriteReplacingAt(int dir, const std::string& name, const std::string& bytes
     if (ok && ::fsync(fd.get()) != 0) ok = false;
     if (ok && ::close(fd.release()) != 0) ok = false;
     if (ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0) return true;
-    *error = Reason(errno);
+    *error = ErrnoText(errno);
     ::unlinkat(dir, temp.c_str(), 0);
     return false;
 }
@@ -143,7 +143,7 @@ Fd OpenFolderBelow(int root, const fs::path& relative, std::string* error) {
         if (name.empty() || name == ".") continue;
         walked += walked.empty() ? name : "/" + name;
         if (::mkdirat(current.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
-            *error = "cannot create the folder '" + walked + "': " + Reason(errno);
+            *error = "cannot create the folder '" + walked + "': " + ErrnoText(errno);
             return Fd();
         }
         Fd next(
@@ -151,7 +151,7 @@ Fd OpenFolderBelow(int root, const fs::path& relative, std::string* error) {
         if (!next.ok()) {
             *error = (errno == ELOOP || errno == ENOTDIR)
                          ? "'" + walked + "' is a link or not a folder"
-                         : "cannot open the folder '" + walked + "': " + Reason(errno);
+                         : "cannot open the folder '" + walked + "': " + ErrnoText(errno);
             return Fd();
         }
         current = std::move(next);
@@ -224,7 +224,7 @@ void BringIn(int root, const fs::path& shipped, const fs::path& relative, Manife
         const Fd fd(::open((shipped / relative).c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd.ok() || !ReadWhole(fd.get(), &source)) {
             setup->notices.push_back("cannot read the shipped file '" +
-                                     (shipped / relative).string() + "': " + Reason(errno));
+                                     (shipped / relative).string() + "': " + ErrnoText(errno));
             return;
         }
     }
@@ -323,7 +323,7 @@ ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place) {
     Fd root(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (ec || !root.ok()) {
         setup.error = "cannot create the program folder '" + place.folder.string() +
-                      "': " + (ec ? ec.message() : Reason(errno));
+                      "': " + (ec ? ec.message() : ErrnoText(errno));
         return setup;
     }
     std::vector<fs::path> files;

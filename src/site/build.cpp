@@ -23,21 +23,12 @@ namespace quorvane::site {
 namespace {
 
 namespace fs = std::filesystem;
+using kit::ErrnoText;
 
 // For page k (0 the index page, 1 to 4 the featured pages), the slots its
 // four featured boxes show. Rest pages keep the row of page 4.
 constexpr int kLinkedSlots[5][4] = {
     {1, 2, 3, 4}, {2, 3, 4, 0}, {3, 4, 1, 0}, {4, 0, 1, 2}, {0, 1, 2, 3}};
-
-std::string FailureList(const BuildReport& report) {
-    std::string text = "\n\nThese steps failed:";
-    for (const BuildFailure& f : report.failures) {
-        text += "\n- " + f.step + " '" + f.path + "': " + f.reason;
-    }
-    return text;
-}
-
-std::string ErrnoText(int err) { return std::strerror(err); }
 
 // A path in the staging folder as the user will find it: in the site folder.
 std::string ShownPath(const fs::path& path, const fs::path& staging, const fs::path& site) {
@@ -249,7 +240,7 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         ArticleCache articles;
         SitePages pages(settings, templates, paths.site, slot_paths[0], articles, random, rewriter);
         pages.SetRestList(report.lstNotFeatured2);
-        const std::size_t total = PagesToWrite(request);
+        const std::size_t total = 5 + report.lstNotFeatured2.size();
         std::vector<std::optional<PageWritten>> handed(total);
         std::vector<std::pair<std::size_t, BuildFailure>> page_failures;
         observer.Reached(BuildStage::kWritingPages);

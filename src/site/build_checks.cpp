@@ -56,7 +56,7 @@ std::string CheckOutputLinks(const fs::path& program_folder, const std::string& 
                "'); the build writes only into a real folder there";
     }
     if (!fs::is_directory(output_status)) return "";
-    const fs::path site = output / ("template" + variation);
+    const fs::path site = SiteFolder(program_folder, variation);
     const fs::file_status site_status = fs::symlink_status(site, ec);
     if (fs::is_symlink(site_status)) {
         if (std::string problem = CheckLink(site, base); !problem.empty()) return problem;

@@ -16,6 +16,10 @@ inline constexpr const char* kNoIndexText =
 // failed steps when it was not.
 void SetClosingMessage(BuildReport* report);
 
+// The failed steps of `report` as the closing messages list them:
+// "\n\nThese steps failed:" and a line "- step 'path': reason" each.
+std::string FailureList(const BuildReport& report);
+
 // True when the report lists "index.html" among the pages written.
 bool WroteIndexPage(const BuildReport& report);
 

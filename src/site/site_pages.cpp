@@ -184,15 +184,13 @@ std::string ApplyEmphasisAndQuotes(std::string body) {
 
 SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
                      std::filesystem::path site_folder, std::string main_article_path,
-                     ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter,
-                     PageSink* sink)
+                     ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter)
     : settings_(settings),
       site_folder_(std::move(site_folder)),
       main_article_path_(std::move(main_article_path)),
       articles_(articles),
       random_(random),
-      rewriter_(rewriter),
-      sink_(sink) {
+      rewriter_(rewriter) {
     // Rows 1 to 9 depend on the settings alone and run first on every page, so
     // they are applied to the templates once.
     const std::array<std::string, 26> values = {
@@ -236,9 +234,7 @@ std::optional<std::string> SitePages::BuildPage(const PageInput& input, bool ind
         if (!prepared) return std::nullopt;
         std::string page = RenderPage(std::move(*prepared));
         std::string reason;
-        const bool written = sink_ != nullptr
-                                 ? sink_->WritePage(page_name, std::move(page), &reason)
-                                 : kit::SaveTextFile(site_folder_ / page_name, page, &reason);
+        const bool written = kit::SaveTextFile(site_folder_ / page_name, page, &reason);
         if (!written) {
             problems_.push_back({PageStep::kPage, (site_folder_ / page_name).string(),
                                  "cannot write the page: " + reason});

@@ -108,24 +108,15 @@ struct PreparedPage {
     std::string related_links;    // the "More Articles" block, chosen in page order
 };
 
-// Writes a finished page; the build hands pages to its own writer.
-class PageSink {
-public:
-    virtual ~PageSink() = default;
-    // Writes `page` as `page_name`. Returns false with the reason when it cannot.
-    virtual bool WritePage(const std::string& page_name, std::string page, std::string* error) = 0;
-};
-
 class SitePages {
 public:
     // `main_article_path` is the article shown on the index page: a featured
     // box showing it links to "index.html", since it has no page of its own.
-    // Pages go to `sink`, or to files in `site_folder` when it is null; the
-    // site folder names them in problems either way.
+    // BuildIndexPage and BuildArticlePage write to `site_folder`; problems
+    // name pages in it.
     SitePages(const SiteSettings& settings, const TemplateSet& templates,
               std::filesystem::path site_folder, std::string main_article_path,
-              ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter,
-              PageSink* sink = nullptr);
+              ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter);
 
     // The rest list (full paths of the rest articles), whose cursor the
     // interlinking walks from page to page; `cursor` is the entry the walk
@@ -176,7 +167,6 @@ private:
     ArticleCache& articles_;
     kit::Random& random_;
     BodyRewriter* rewriter_;
-    PageSink* sink_;
     std::vector<std::string> lstNotFeatured2_;
     std::optional<std::size_t> lstNotFeatured2Cursor_;
     std::vector<PageProblem> problems_;

@@ -12,13 +12,13 @@
 #include <system_error>
 
 #include "kit/file_kit.h"
+#include "site/build.h"
 
 namespace quorvane::site {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ErrnoText(int err) { return std::strerror(err); }
+using kit::ErrnoText;
 
 constexpr std::string_view kPrefix = ".template";
 constexpr std::string_view kStagingSuffix = ".staging";
@@ -224,7 +224,7 @@ BuildFiles& RealBuildFiles() {
 SitePaths PathsOfSite(const fs::path& program_folder, const std::string& variation) {
     SitePaths paths;
     paths.output = program_folder / "output";
-    paths.site = paths.output / ("template" + variation);
+    paths.site = SiteFolder(program_folder, variation);
     const std::string hidden = std::string(kPrefix) + variation;
     paths.lock = paths.output / (hidden + ".lock");
     paths.staging = paths.output / (hidden + std::string(kStagingSuffix));
