@@ -1,7 +1,5 @@
 #include "rewrite/rule_base.h"
 
-#include <system_error>
-
 #include "kit/file_kit.h"
 #include "kit/text_kit.h"
 #include "kit/tool_kit.h"
@@ -11,14 +9,7 @@ namespace quorvane::rewrite {
 
 bool RuleBase::Load(const std::filesystem::path& path, std::string* error) {
     lstReglas_.clear();
-    // Only a regular file is opened: opening a FIFO would wait for a writer.
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        *error = std::filesystem::is_directory(status) ? "is a folder, not a file"
-                                                       : "is not a regular file";
-        return false;
-    }
+    // The file kit opens only regular files, without waiting on a pipe.
     return kit::LoadLinesFile(path, &lstReglas_, error);
 }
 

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "kit/file_kit.h"
-#include "kit/spin.h"
 #include "rewrite/engine.h"
 #include "ui/messages.h"
 #include "ui/rule_loading.h"
@@ -176,11 +175,8 @@ void QuickRewriterWindow::vbtnConvert_Click() {
     if (txtArticle->toPlainText().isEmpty()) return;
     tmrPleaseWait->start();
     vbtnConvert->setEnabled(false);
-    kit::SpinKit spinner;
-    spinner.Text = rules_.engine()
-                       ->Reescribir(txtArticle->toPlainText().toStdString(), ui::WindowRandom())
-                       .spintax;
-    spintax_->txtRewritten->setPlainText(QString::fromStdString(spinner.Spin(ui::WindowRandom())));
+    spintax_->txtRewritten->setPlainText(QString::fromStdString(rules_.engine()->RewriteAndSpin(
+        txtArticle->toPlainText().toStdString(), ui::WindowRandom())));
     vbtnConvert->setEnabled(true);
     tmrPleaseWait->stop();
     lblPleaseWait->setVisible(false);

@@ -33,13 +33,10 @@ void SetTickClock(TickClock clock) { Clock() = std::move(clock); }
 void WindowRules::Tick(const std::filesystem::path& rule_file, QLabel* please_wait,
                        const QString& loading_caption, QTimer* timer) {
     if (tag_.isEmpty()) {
-        std::string error;
+        std::string reason;
+        rules_ = rewrite::LoadRules(rule_file, &reason);
         failure_ = {};
-        if (!rules_.Load(rule_file, &error)) {
-            failure_ = {site::kLoadRulesStep, rule_file.string(), error};
-        } else if (rules_.lstReglas().empty()) {
-            failure_ = {site::kLoadRulesStep, rule_file.string(), rewrite::kNoRulesReason};
-        }
+        if (!reason.empty()) failure_ = {site::kLoadRulesStep, rule_file.string(), reason};
         engine_ = std::make_shared<const rewrite::RewriteEngine>(rules_);
         tag_ = "1";
         please_wait->setText(loading_caption);

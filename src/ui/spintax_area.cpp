@@ -54,7 +54,7 @@ SpintaxArea::SpintaxArea(QWidget* top, QWidget* bottom, const QString& save_capt
     connect(vbtnCopy, &QPushButton::clicked, this, &SpintaxArea::vbtnCopy_Click);
     connect(cmdCopyPreview, &QPushButton::clicked, this, &SpintaxArea::cmdCopyPreview_Click);
     connect(txtRewritten, &QPlainTextEdit::textChanged, this, &SpintaxArea::UpdateStatus);
-    highlighter = new SpintaxHighlighter(txtRewritten->document());
+    new SpintaxHighlighter(txtRewritten->document());  // owned by the document
     OnClick(lblSpintaxStatus, [this] { lblSpintaxStatus_Click(); });
 }
 

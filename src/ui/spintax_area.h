@@ -15,8 +15,6 @@ class QPushButton;
 
 namespace quorvane::ui {
 
-class SpintaxHighlighter;
-
 class SpintaxArea : public QObject {
     Q_OBJECT
 
@@ -37,7 +35,6 @@ public:
     QPushButton* vbtnPreview;
     QPushButton* cmdCopyPreview;
     QLabel* lblSpintaxStatus;
-    SpintaxHighlighter* highlighter;
 
     // The status line was clicked: when a brace is unbalanced, the cursor goes
     // onto it and the box scrolls to it.
