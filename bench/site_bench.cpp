@@ -1,15 +1,20 @@
 // The whole site build of 100, 1,000 and 10,000 generated articles of 600
 // words, five of them selected, without rewriting, with one and with two
 // threads writing pages. Each build replaces the site of the one before.
+// Then the formatting of one body, the larger part of a page's own work.
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "article_maker.h"
+#include "kit/file_kit.h"
 #include "site/build.h"
 #include "site/folder_listing.h"
+#include "site/site_pages.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -67,6 +72,29 @@ BENCHMARK(BM_BuildSite)
     ->ArgsProduct({{100, 1000, 10000}, {1, 2}})
     ->ArgNames({"articles", "threads"})
     ->Unit(benchmark::kMillisecond);
+
+// The demo articles hold quotes and emphasis phrases; the generated ones hold
+// "never" and "important" often.
+void BM_FormatBody(benchmark::State& state) {
+    const std::string demo = fs::path(QUORVANE_SOURCE_DIR) / "data" / "apparticles";
+    std::vector<std::string> texts;
+    for (const auto& entry : fs::directory_iterator(demo)) {
+        std::string text;
+        std::string error;
+        if (kit::LoadTextFile(entry.path(), &text, &error)) texts.push_back(text);
+    }
+    for (int i = 0; i < 10; ++i) texts.push_back(bench::MakeArticle(600, i));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            std::string body = site::ApplyEmphasisAndQuotes(site::LineBreaksToHtml(text));
+            bytes += text.size();
+            benchmark::DoNotOptimize(body);
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_FormatBody);
 
 }  // namespace
 

@@ -104,6 +104,12 @@ std::string DecodeText(std::string_view bytes) {
     return DecodeCp1252(bytes);
 }
 
+std::string DecodeText(std::string&& bytes) {
+    // UTF-8 without a byte order mark, the usual case, is already the text.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0 && IsValidUtf8(bytes)) return std::move(bytes);
+    return DecodeText(std::string_view(bytes));
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -171,7 +177,7 @@ bool LoadTextFile(const std::filesystem::path& path, std::string* text, std::str
     std::string bytes;
     if (!ReadFileBytes(path, &bytes, error)) return false;
     try {
-        *text = DecodeText(bytes);
+        *text = DecodeText(std::move(bytes));
     } catch (const std::bad_alloc&) {
         text->clear();
         *error = kNoMemory;

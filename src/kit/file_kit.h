@@ -17,6 +17,8 @@ namespace quorvane::kit {
 
 // Turns the bytes of a text file into UTF-8 text as described above.
 std::string DecodeText(std::string_view bytes);
+// The same, reusing the storage of `bytes` when they are the text already.
+std::string DecodeText(std::string&& bytes);
 
 // The lines of a text: CRLF, LF and a lone CR each end one line; a last line
 // without a line break counts, an empty text has no line.

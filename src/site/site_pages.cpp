@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "kit/file_kit.h"
 #include "kit/text_kit.h"
@@ -14,8 +15,8 @@ namespace quorvane::site {
 namespace {
 
 struct Pair {
-    const char* find;
-    const char* replacement;
+    std::string_view find;
+    std::string_view replacement;
 };
 
 // Applied in this order: "is very important" is bolded whole before row 2 runs.
@@ -100,46 +101,60 @@ const Pair& Row(std::size_t row) {
     return row < kEmphasisRows ? kEmphasis[row] : kQuotes[row - kEmphasisRows];
 }
 
-// Which rows of the emphasis and quotation tables occur in `body`, in one
-// pass. A row that does not occur at first never occurs later either: the
-// replacements only add "<b>", "</b>", "<u>", "</u>", "&#39;" and "&#34;",
-// and no row holds "<", ">", "/", "&", "#", ";" or a digit.
-std::uint32_t RowsIn(std::string_view body) {
-    // The rows whose first byte is b, and those whose second byte is b (a
-    // row of one byte has any second byte).
+struct RowAt {
+    std::size_t at;
+    std::size_t row;
+};
+
+// Every occurrence of every row in `body`, in text order, into `found`.
+// Returns false when two of them overlap: then the order of the rows decides
+// and the rows must be applied one after the other.
+bool FindRows(std::string_view body, std::vector<RowAt>* found) {
+    // Which pairs of bytes start a row (a row of one byte: with any second
+    // byte), and the rows whose first byte is b.
     struct Tables {
+        std::array<std::uint64_t, 65536 / 64> starts{};
         std::array<std::uint32_t, 256> first{};
-        std::array<std::uint32_t, 256> second{};
     };
     static const Tables tables = [] {
         Tables t;
         for (std::size_t row = 0; row < kRows; ++row) {
             const std::string_view find = Row(row).find;
-            t.first[static_cast<unsigned char>(find[0])] |= 1u << row;
-            for (int b = 0; b < 256; ++b) {
-                if (find.size() == 1 || static_cast<unsigned char>(find[1]) == b)
-                    t.second[b] |= 1u << row;
+            const auto b0 = static_cast<unsigned char>(find[0]);
+            t.first[b0] |= 1u << row;
+            for (unsigned b1 = 0; b1 < 256; ++b1) {
+                if (find.size() == 1 || static_cast<unsigned char>(find[1]) == b1) {
+                    const unsigned pair = b0 << 8 | b1;
+                    t.starts[pair / 64] |= std::uint64_t{1} << (pair % 64);
+                }
             }
         }
         return t;
     }();
     const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
     const std::size_t size = body.size();
-    std::uint32_t found = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint32_t next = i + 1 < size ? tables.second[bytes[i + 1]] : 0;
-        std::uint32_t candidates = tables.first[bytes[i]] & next & ~found;
-        if (i + 1 == size) candidates = tables.first[bytes[i]] & ~found;
-        while (candidates != 0) {
-            const int row = __builtin_ctz(candidates);
-            candidates &= candidates - 1;
-            const std::string_view find = Row(static_cast<std::size_t>(row)).find;
-            if (size - i >= find.size() && std::memcmp(bytes + i, find.data(), find.size()) == 0) {
-                found |= 1u << row;
-            }
+    // The next place from `i` where a row may start: a starting pair, or the
+    // last byte. Kept apart so that its loop runs in registers.
+    auto next_start = [bytes, size, starts = tables.starts.data()](std::size_t i) {
+        for (; i + 1 < size; ++i) {
+            const unsigned pair = static_cast<unsigned>(bytes[i]) << 8 | bytes[i + 1];
+            if ((starts[pair / 64] >> (pair % 64) & 1) != 0) return i;
+        }
+        return i;
+    };
+    std::size_t free_from = 0;  // the end of the last occurrence
+    for (std::size_t i = next_start(0); i < size; i = next_start(i + 1)) {
+        for (std::uint32_t rows = tables.first[bytes[i]]; rows != 0; rows &= rows - 1) {
+            const auto row = static_cast<std::size_t>(__builtin_ctz(rows));
+            const std::string_view find = Row(row).find;
+            if (size - i < find.size() || std::memcmp(bytes + i, find.data(), find.size()) != 0)
+                continue;
+            if (i < free_from) return false;
+            found->push_back({i, row});
+            free_from = i + find.size();
         }
     }
-    return found;
+    return true;
 }
 
 }  // namespace
@@ -160,26 +175,54 @@ std::string OptInBlock(const std::string& optinCode) {
 std::string LineBreaksToHtml(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') continue;
-        out.append(text.substr(start, i - start));
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    // The next line feed and carriage return, each searched for again only
+    // once passed, so that a text of one kind of break is read once.
+    auto next = [end](const char* from, char c) {
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return hit != nullptr ? static_cast<const char*>(hit) : end;
+    };
+    const char* lf = next(at, '\n');
+    const char* cr = next(at, '\r');
+    for (;;) {
+        const char* brk = std::min(lf, cr);
+        out.append(at, static_cast<std::size_t>(brk - at));
+        if (brk == end) break;
         out.append("<br><br>\n");
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
+        at = brk + 1;
+        if (*brk == '\r' && at < end && *at == '\n') ++at;
+        if (lf < at) lf = next(at, '\n');
+        if (cr < at) cr = next(at, '\r');
     }
-    out.append(text.substr(start));
     return out;
 }
 
 std::string ApplyEmphasisAndQuotes(std::string body) {
-    const std::uint32_t rows = RowsIn(body);
-    for (std::size_t row = 0; row < kRows; ++row) {
-        if ((rows & (1u << row)) != 0)
-            body = kit::Replace(body, Row(row).find, Row(row).replacement, 0);
+    // No row holds a byte of what a replacement adds ("<b>", "</b>", "<u>",
+    // "</u>", "&#39;", "&#34;"), so a replacement never makes or breaks an
+    // occurrence of a later row. When no two occurrences overlap, the rows
+    // applied one after the other come to replacing each occurrence in place.
+    std::vector<RowAt> found;
+    if (!FindRows(body, &found)) {
+        for (std::size_t row = 0; row < kRows; ++row) {
+            if (body.find(Row(row).find) != std::string::npos)
+                body = kit::Replace(body, Row(row).find, Row(row).replacement, 0);
+        }
+        return body;
     }
-    return body;
+    if (found.empty()) return body;
+    std::string out;
+    out.reserve(body.size() + found.size() * 8);
+    std::size_t from = 0;
+    for (const RowAt& hit : found) {
+        const Pair& row = Row(hit.row);
+        out.append(body, from, hit.at - from);
+        out.append(row.replacement);
+        from = hit.at + row.find.size();
+    }
+    out.append(body, from);
+    return out;
 }
 
 SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
@@ -275,21 +318,26 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
         set(kRowSummary1 + k, info.summary);
     }
     set(kRowArticleTitle, ArticleTitleFromPath(article));
-    for (int k = 0; k < 4; ++k) set(kRowTitle1 + k, ArticleTitleFromPath(linked[k]));
-    for (int k = 0; k < 4; ++k) set(kRowLink1 + k, LinkToArticle(linked[k]));
+    for (int k = 0; k < 4; ++k) {
+        // Pages link the same few articles over and over: their title and
+        // link are made once.
+        auto [it, fresh] = linked_.try_emplace(linked[k]);
+        if (fresh) it->second = {ArticleTitleFromPath(linked[k]), LinkToArticle(linked[k])};
+        set(kRowTitle1 + k, it->second.title);
+        set(kRowLink1 + k, it->second.link);
+    }
     set(kRowReadMore, settings_.txtReadMore);
     set(kRowArticlesHeadline, settings_.txtRelatedArticles);
     set(kRowOptIn, OptInBlock(settings_.optinCode));
 
     // The random choices in the order FormatArticleBody makes them: the
     // rewriter's spin first, then the related links.
-    page.text = LineBreaksToHtml(text);
-    text.clear();
-    text.shrink_to_fit();
     if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
-        page.text =
-            rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(std::move(page.text)), random_);
+        page.text = rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(LineBreaksToHtml(text)),
+                                              random_);
         page.text_formatted = true;
+    } else {
+        page.text = std::move(text);  // formatted by RenderPage, on a writer's thread
     }
     if (!index_page && !lstNotFeatured2_.empty()) page.related_links = RelatedLinks(article);
     return page;
@@ -297,8 +345,8 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
 
 std::string SitePages::RenderPage(PreparedPage page) const {
     std::string& body = page.values[kRowArticleContent - 1];
-    body =
-        page.text_formatted ? std::move(page.text) : ApplyEmphasisAndQuotes(std::move(page.text));
+    body = page.text_formatted ? std::move(page.text)
+                               : ApplyEmphasisAndQuotes(LineBreaksToHtml(page.text));
     body += page.related_links;
     // Row 26, the opt-in block, is substituted on the index page only.
     return SubstituteTags(page.index_page ? index_after_settings_ : article_after_settings_,

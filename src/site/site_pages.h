@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/tool_kit.h"
@@ -103,8 +104,8 @@ struct PreparedPage {
     std::string article_path;
     // Rows of the tag table from 10 on; row 15 (the body) is filled by RenderPage.
     std::array<std::string, 26> values;
-    std::string text;             // the article's text with its line breaks converted
-    bool text_formatted = false;  // already rewritten and spun (which draws random numbers)
+    std::string text;             // the article's text as read, or its body already formatted:
+    bool text_formatted = false;  // rewritten and spun (which draws random numbers)
     std::string related_links;    // the "More Articles" block, chosen in page order
 };
 
@@ -171,6 +172,11 @@ private:
     std::optional<std::size_t> lstNotFeatured2Cursor_;
     std::vector<PageProblem> problems_;
     std::vector<std::string> noted_;  // articles whose read failure is noted
+    struct Linked {
+        std::string title;
+        std::string link;
+    };
+    std::unordered_map<std::string, Linked> linked_;  // the articles of featured boxes so far
 };
 
 }  // namespace quorvane::site

@@ -123,7 +123,11 @@ TEST(EmphasisAndQuotes, SameAsEveryRowInTurnOverTheWholeText) {
                                   "one:",      "two:",  "three:",      "freedom", "nothing ",
                                   "do",        "not ",  "necessary",   "i ",      "love",
                                   "'",         "\"",    "\xE2\x80",    "\x9C",    "\x9D",
-                                  "\x99",      "<b>",   "&#",          "x"};
+                                  "\x99",      "<b>",   "&#",          "x",
+                                  // Cut rows, so that occurrences overlap: "not
+                                  // necessaryou must", "i lovextremely".
+                                  "necessar",   "i lov", "extremel",    "you mus", "is importan",
+                                  "abilit",     "\r\n"};
     kit::Random random(5);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
@@ -144,6 +148,31 @@ TEST(OptIn, Block) {
 TEST(LineBreaks, EveryKindBecomesBreaks) {
     EXPECT_EQ(LineBreaksToHtml("a\r\nb\nc\rd\r\n"), "a<br><br>\nb<br><br>\nc<br><br>\nd<br><br>\n");
     EXPECT_EQ(LineBreaksToHtml("no break"), "no break");
+    EXPECT_EQ(LineBreaksToHtml(""), "");
+    EXPECT_EQ(LineBreaksToHtml("\r\r\n\n\r"), "<br><br>\n<br><br>\n<br><br>\n<br><br>\n");
+}
+
+TEST(LineBreaks, SameAsByteByByte) {
+    auto byte_by_byte = [](const std::string& text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') {
+                out += text[i];
+                continue;
+            }
+            out += "<br><br>\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+        return out;
+    };
+    const std::string pieces[] = {"\r", "\n", "\r\n", "\n\r", "a", "line of text", ""};
+    kit::Random random(9);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (std::uint32_t n = random.RandomNumber(16); n > 0; --n)
+            text += pieces[random.RandomNumber(std::size(pieces))];
+        EXPECT_EQ(LineBreaksToHtml(text), byte_by_byte(text)) << text;
+    }
 }
 
 TEST(EmphasisAndQuotes, Table) {

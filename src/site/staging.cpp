@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "kit/file_kit.h"
 #include "site/build.h"
@@ -36,6 +39,38 @@ bool IsPageName(std::string_view name) {
     return tail == ".html";
 }
 
+// Unlinks `names` in the open folder `dir`. A site has a thousand pages or
+// more in one folder; with two threads, the freeing of one file's inode runs
+// while the other thread unlinks the next name.
+bool UnlinkFiles(int dir, const std::vector<std::string>& names, const fs::path& shown,
+                 std::string* error) {
+    std::mutex mutex;
+    bool ok = true;
+    auto unlink_every_other = [&](std::size_t first, std::size_t step) {
+        for (std::size_t i = first; i < names.size(); i += step) {
+            if (::unlinkat(dir, names[i].c_str(), 0) != 0 && errno != ENOENT) {
+                const std::string problem = "'" + (shown / names[i]).string() + "': " +
+                                            ErrnoText(errno);
+                std::lock_guard<std::mutex> lock(mutex);
+                *error = problem;
+                ok = false;
+            }
+        }
+    };
+    constexpr std::size_t kWorthASecondThread = 256;
+    std::thread helper;
+    if (names.size() >= kWorthASecondThread && std::thread::hardware_concurrency() > 1) {
+        try {
+            helper = std::thread(unlink_every_other, 1, 2);
+        } catch (const std::system_error&) {
+            // No second thread: this one unlinks every name.
+        }
+    }
+    unlink_every_other(0, helper.joinable() ? 2 : 1);
+    if (helper.joinable()) helper.join();
+    return ok;
+}
+
 // Removes everything inside the open folder `dir` (which it closes), then
 // nothing else. Folders that refuse because they are read-only are opened up
 // first; the build made or owns what it removes.
@@ -48,6 +83,7 @@ bool EmptyFolder(int dir, const fs::path& shown, std::string* error) {
     }
     bool ok = true;
     std::vector<std::string> folders;
+    std::vector<std::string> files;
     while (const dirent* e = ::readdir(listing)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
@@ -57,13 +93,9 @@ bool EmptyFolder(int dir, const fs::path& shown, std::string* error) {
             is_folder =
                 ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
-        if (is_folder) {
-            folders.emplace_back(name);
-        } else if (::unlinkat(dir, e->d_name, 0) != 0 && errno != ENOENT) {
-            *error = "'" + (shown / name).string() + "': " + ErrnoText(errno);
-            ok = false;
-        }
+        (is_folder ? folders : files).emplace_back(name);
     }
+    if (!UnlinkFiles(dir, files, shown, error)) ok = false;
     for (const std::string& name : folders) {
         int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub < 0 && errno == EACCES && ::fchmodat(dir, name.c_str(), 0700, 0) == 0) {
