@@ -9,7 +9,10 @@ namespace {
 
 // Pages waiting per worker: enough to keep it busy, few enough that a large
 // build holds only a handful of pages in memory.
-constexpr std::size_t kMaxQueued = 16;
+constexpr std::size_t kMaxQueued = 32;
+// A waiting worker is woken when this many pages wait for it (or at the end):
+// waking a thread costs more than writing a page.
+constexpr std::size_t kBatch = 8;
 
 }  // namespace
 
@@ -57,7 +60,7 @@ void PageWriter::Add(std::size_t number, PreparedPage page) {
         return;
     }
     worker->queue.push_back({number, std::move(page)});
-    if (worker->idle) worker->has_work.notify_one();
+    if (worker->idle && worker->queue.size() >= kBatch) worker->has_work.notify_one();
 }
 
 void PageWriter::Skip() { CountDone(); }
@@ -92,25 +95,26 @@ std::optional<PageWriter::Failure> PageWriter::fatal() const {
 }
 
 void PageWriter::Run(Worker* worker) {
+    std::deque<Job> taken;
     for (;;) {
-        Job job;
-        bool drop = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (worker->queue.empty() && !closing_) {
+            if (worker->queue.size() < kBatch && !closing_) {
                 worker->idle = true;
-                worker->has_work.wait(lock, [&] { return !worker->queue.empty() || closing_; });
+                worker->has_work.wait(
+                    lock, [&] { return worker->queue.size() >= kBatch || closing_; });
                 worker->idle = false;
             }
             if (worker->queue.empty()) return;
-            job = std::move(worker->queue.front());
-            worker->queue.pop_front();
-            drop = stopped_;
-            if (worker->adder_waits && worker->queue.size() < kMaxQueued / 2)
-                worker->has_room.notify_one();
+            // Every page waiting is taken at once, and written without the lock.
+            taken.swap(worker->queue);
+            if (worker->adder_waits) worker->has_room.notify_one();
         }
-        if (!drop) Write(job);
-        CountDone();
+        for (Job& job : taken) {
+            if (!stopped_.load(std::memory_order_relaxed)) Write(job);
+            CountDone();
+        }
+        taken.clear();
     }
 }
 
@@ -133,7 +137,7 @@ void PageWriter::Write(Job& job) {
     std::lock_guard<std::mutex> lock(mutex_);
     failures_.push_back(failure);
     if (IsFileSystemFull(err) && !stopped_) {
-        stopped_ = true;
+        stopped_.store(true);
         fatal_ = failure;
         for (auto& worker : workers_) worker->has_room.notify_all();
     }
@@ -141,11 +145,7 @@ void PageWriter::Write(Job& job) {
 
 void PageWriter::CountDone() {
     std::lock_guard<std::mutex> order(progress_mutex_);
-    std::size_t done;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done = ++done_;
-    }
+    const std::size_t done = ++done_;
     if (progress_) progress_(done);
 }
 

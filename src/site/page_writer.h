@@ -3,6 +3,7 @@
 // staging folder on worker threads, while the build's own thread prepares
 // the next pages (every random choice is made there, in page order).
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -80,11 +81,11 @@ private:
     mutable std::mutex mutex_;  // guards everything below and the queues
     std::vector<std::unique_ptr<Worker>> workers_;
     bool closing_ = false;
-    bool stopped_ = false;
-    std::size_t done_ = 0;
+    std::atomic<bool> stopped_ = false;  // set under the lock, read without it too
     std::vector<Failure> failures_;
     std::optional<Failure> fatal_;
-    std::mutex progress_mutex_;
+    std::mutex progress_mutex_;  // guards done_ and orders the progress calls
+    std::size_t done_ = 0;
 };
 
 // The number of page writers a build uses when it is not told: both cores

@@ -66,28 +66,50 @@ bool TakesNoPartInLaterRows(std::string_view value) {
     return value.size() > kLongestTag && value.find('#') == std::string_view::npos;
 }
 
+// The first `tag` in `text` from `from`, or npos. Every tag starts with "#",
+// which pages hold rarely, so the search goes from one "#" to the next.
+std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t from = 0) {
+    while (from + tag.size() <= text.size()) {
+        const void* hash = std::memchr(text.data() + from, '#', text.size() - tag.size() + 1 - from);
+        if (hash == nullptr) return std::string_view::npos;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hash) - text.data());
+        if (text.compare(at, tag.size(), tag) == 0) return at;
+        from = at + 1;
+    }
+    return std::string_view::npos;
+}
+
 // Rows `row` to `last` applied to `text` one after the other, appended to `out`.
 void SubstituteInto(std::string_view text, const std::array<std::string, 26>& values, int row,
                     int last, std::string* out) {
+    if (text.find('#') == std::string_view::npos) row = last + 1;  // no tag can be in it
     for (; row <= last; ++row) {
         const std::string_view tag = kTags[row - 1];
         const std::string& value = values[row - 1];
-        kit::Occurrence hit = kit::Find(text, tag, kit::CompareMode::kExact);
-        if (hit.begin == std::string_view::npos) continue;
+        std::size_t hit = FindTag(text, tag);
+        if (hit == std::string_view::npos) continue;
         if (TakesNoPartInLaterRows(value)) {
             // The later rows run on the pieces between the copies of the
             // value (an article body), which they need not search again.
             std::size_t from = 0;
-            while (hit.begin != std::string_view::npos) {
-                SubstituteInto(text.substr(from, hit.begin - from), values, row + 1, last, out);
+            while (hit != std::string_view::npos) {
+                SubstituteInto(text.substr(from, hit - from), values, row + 1, last, out);
                 out->append(value);
-                from = hit.end;
-                hit = kit::Find(text, tag, kit::CompareMode::kExact, from);
+                from = hit + tag.size();
+                hit = FindTag(text, tag, from);
             }
             SubstituteInto(text.substr(from), values, row + 1, last, out);
             return;
         }
-        const std::string replaced = kit::Replace(text, tag, value, kit::CompareMode::kExact);
+        std::string replaced;
+        replaced.reserve(text.size() + value.size());
+        std::size_t from = 0;
+        for (; hit != std::string_view::npos; hit = FindTag(text, tag, from)) {
+            replaced.append(text, from, hit - from);
+            replaced.append(value);
+            from = hit + tag.size();
+        }
+        replaced.append(text, from);
         SubstituteInto(replaced, values, row + 1, last, out);
         return;
     }
