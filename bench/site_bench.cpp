@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +96,32 @@ void BM_FormatBody(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_FormatBody);
+
+// The tag substitution of one rest page: the article template of variation 1
+// with the values such a page has.
+void BM_SubstituteArticlePage(benchmark::State& state) {
+    std::string page_template;
+    std::string error;
+    kit::LoadTextFile(fs::path(QUORVANE_SOURCE_DIR) / "data" / "template1_novideo" / "article.html",
+                      &page_template, &error);
+    std::array<std::string, 26> values;
+    for (int row = 0; row < 9; ++row) values[row] = "Setting " + std::to_string(row);
+    for (int k = 0; k < 4; ++k) {
+        values[9 + k] = "A first sentence of the linked article number " + std::to_string(k) + ".";
+        values[15 + k] = "Article Number " + std::to_string(k);
+        values[19 + k] = "./article-number-" + std::to_string(k) + ".html";
+    }
+    values[13] = "Article Number 500";
+    values[14] = site::ApplyEmphasisAndQuotes(site::LineBreaksToHtml(bench::MakeArticle(600, 5)));
+    values[23] = "Read More";
+    values[24] = "Related Articles";
+    page_template = site::SubstituteTags(page_template, values, 1, 9);
+    for (auto _ : state) {
+        std::string page = site::SubstituteTags(page_template, values, 10, 25);
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_SubstituteArticlePage);
 
 }  // namespace
 
