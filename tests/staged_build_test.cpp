@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "../bench/article_maker.h"
 #include "kit/file_kit.h"
@@ -481,6 +483,50 @@ TEST(StagedBuild, TheSameSeedGivesTheSameSiteWithOneOrTwoWriters) {
             ASSERT_NE(ReadAll(s.Site() / "article-number-99.html").find("}"), std::string::npos);
         }
         EXPECT_TRUE(tree == *first);
+    }
+}
+
+// The real file system, where pages written by any thread but the build's
+// own take a while: the writers fall behind and the build's thread writes
+// most pages itself.
+class SlowWriters : public site::BuildFiles {
+public:
+    int WriteNewFile(const fs::path& path, std::string_view bytes) override {
+        if (std::this_thread::get_id() != builder_ && path.extension() == ".html")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return site::RealBuildFiles().WriteNewFile(path, bytes);
+    }
+
+private:
+    const std::thread::id builder_ = std::this_thread::get_id();
+};
+
+TEST(StagedBuild, OfTwoArticlesWithOnePageNameTheLaterOneWinsWithAnyNumberOfWriters) {
+    // "dup 7.txt" and "dup_7.txt" both make "dup-7.html", and the second is
+    // listed later. The pairs lie among many pages, where the build's own
+    // thread writes pages too.
+    StagedSite s(200);
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        s.dir.Write("arts/dup " + n + ".txt", "Earlier " + n + "\nWritten first.");
+        s.dir.Write("arts/dup_" + n + ".txt", "Later " + n + "\nWritten last.");
+    }
+    std::string error;
+    s.request.article_files.clear();
+    site::ListFiles(s.arts, ".txt", &s.request.article_files, &error);
+    for (const unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        s.request.page_threads = threads;
+        site::BuildObserver observer;
+        SlowWriters files;
+        const site::BuildReport report = s.Build(observer, files);
+        ASSERT_EQ(report.status, site::BuildStatus::kDone) << report.message;
+        for (int i = 0; i < 40; ++i) {
+            const std::string n = std::to_string(i);
+            EXPECT_NE(ReadAll(s.Site() / ("dup-" + n + ".html")).find("Later " + n + "<br>"),
+                      std::string::npos)
+                << n;
+        }
     }
 }
 

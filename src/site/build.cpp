@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <set>
 #include <new>
 #include <system_error>
 
@@ -222,8 +223,10 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
 
         // Two articles with the same page name: the later page replaces the earlier.
         std::map<std::string, std::string> page_owner;
+        std::set<std::string> shared_names;  // pages written more than once, in order
         auto plan = [&](const std::string& page, const std::string& article) {
             auto [it, fresh] = page_owner.emplace(page, article);
+            if (!fresh) shared_names.insert(page);
             if (!fresh && it->second != article) {
                 report.warnings.push_back("'" + article + "' and '" + it->second +
                                           "' both make the page '" + page +
@@ -274,7 +277,8 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
                 return;
             }
             handed[number] = PageWritten{page->page_name, input.currentArticlePath};
-            writer.Add(number, std::move(*page));
+            const bool shared = shared_names.count(page->page_name) != 0;
+            writer.Add(number, std::move(*page), shared);
         };
         // The front end may ask the build to stop before each page; a stopped
         // build is not switched in.

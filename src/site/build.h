@@ -39,8 +39,8 @@ struct BuildRequest {
     // the failed rule load, listed among the failed steps of the build
     // (step "" when the rules are fine).
     BuildFailure rules_failure;
-    // Threads that render and write pages; 0 for DefaultPageThreads(). The
-    // site is the same whatever the number.
+    // Threads that render and write pages besides the build's own; 0 for
+    // DefaultPageThreads(). The site is the same whatever the number.
     unsigned page_threads = 0;
 };
 

@@ -11,14 +11,15 @@ namespace {
 // build holds only a handful of pages in memory.
 constexpr std::size_t kMaxQueued = 32;
 // A waiting worker is woken when this many pages wait for it (or at the end):
-// waking a thread costs more than writing a page.
+// waking a thread costs more than writing a page. With this many waiting, the
+// adding thread writes its page itself rather than queue it.
 constexpr std::size_t kBatch = 8;
 
 }  // namespace
 
 unsigned DefaultPageThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 2u);
+    return std::clamp(cores, 2u, 3u) - 1;
 }
 
 PageWriter::PageWriter(const SitePages& pages, BuildFiles& files, std::filesystem::path staging,
@@ -45,9 +46,18 @@ PageWriter::PageWriter(const SitePages& pages, BuildFiles& files, std::filesyste
 
 PageWriter::~PageWriter() { Finish(); }
 
-void PageWriter::Add(std::size_t number, PreparedPage page) {
+void PageWriter::Add(std::size_t number, PreparedPage page, bool name_is_shared) {
     Worker* worker = workers_[std::hash<std::string>()(page.page_name) % workers_.size()].get();
     std::unique_lock<std::mutex> lock(mutex_);
+    if (!name_is_shared && worker->queue.size() >= kBatch && !stopped_) {
+        // The worker has enough to do: this thread writes the page, so that
+        // both stay busy and neither waits for the other.
+        lock.unlock();
+        Job job{number, std::move(page)};
+        Write(job);
+        CountDone();
+        return;
+    }
     if (worker->queue.size() >= kMaxQueued && !stopped_) {
         worker->adder_waits = true;
         worker->has_room.wait(lock,

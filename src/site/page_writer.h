@@ -41,7 +41,10 @@ public:
     PageWriter& operator=(const PageWriter&) = delete;
 
     // Hands over page `number`; waits while its worker has many pages queued.
-    void Add(std::size_t number, PreparedPage page);
+    // While its worker has a batch waiting, the page is written on the
+    // calling thread instead, unless another page has the same name (those
+    // are written by one worker, in the order added).
+    void Add(std::size_t number, PreparedPage page, bool name_is_shared);
     // Counts a page that was given up before it reached the writer.
     void Skip();
     // Waits until every page handed over is written or has failed.
@@ -88,9 +91,9 @@ private:
     std::size_t done_ = 0;
 };
 
-// The number of page writers a build uses when it is not told: both cores
-// of a two-core machine, never more than two (the writes of one folder go
-// through one directory lock).
+// The number of page writers a build uses when it is not told, besides its
+// own thread (which writes pages too): one on one or two cores, two on more
+// (the writes of one folder go through one directory lock).
 unsigned DefaultPageThreads();
 
 }  // namespace quorvane::site
