@@ -1,7 +1,9 @@
 // The whole site build of 100, 1,000 and 10,000 generated articles of 600
 // words, five of them selected, without rewriting, with one and with two
 // threads writing pages. Each build replaces the site of the one before.
-// Then the formatting of one body, the larger part of a page's own work.
+// Then the formatting of one body and the tag substitution of one page, row
+// after row and with the plan worked out once: the larger part of a page's
+// own work.
 
 #include <benchmark/benchmark.h>
 
@@ -116,12 +118,18 @@ void BM_SubstituteArticlePage(benchmark::State& state) {
     values[23] = "Read More";
     values[24] = "Related Articles";
     page_template = site::SubstituteTags(page_template, values, 1, 9);
+    const site::TagPlan plan(page_template, 10, 25);
     for (auto _ : state) {
-        std::string page = site::SubstituteTags(page_template, values, 10, 25);
+        std::string page;
+        if (state.range(0) == 0) {
+            page = site::SubstituteTags(page_template, values, 10, 25);
+        } else if (!plan.Fill(values, &page)) {
+            state.SkipWithError("the plan does not fill the page");
+        }
         benchmark::DoNotOptimize(page);
     }
 }
-BENCHMARK(BM_SubstituteArticlePage);
+BENCHMARK(BM_SubstituteArticlePage)->Arg(0)->Arg(1)->ArgName("plan");
 
 }  // namespace
 

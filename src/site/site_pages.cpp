@@ -189,6 +189,62 @@ std::string SubstituteTags(std::string text, const std::array<std::string, 26>& 
     return out;
 }
 
+namespace {
+
+// What a tag's name is made of.
+bool IsTagNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// Stands for the value of `row` while the plan is worked out: it has no "#"
+// and no tag-name letter, so it takes no part in any tag.
+std::string Marker(int row) { return {'\x01', static_cast<char>('@' + row), '\x01'}; }
+
+}  // namespace
+
+TagPlan::TagPlan(std::string_view text, int first, int last) : first_(first), last_(last) {
+    if (text.find('\x01') != std::string_view::npos) return;  // the markers would be ambiguous
+    std::array<std::string, 26> markers;
+    for (int row = first; row <= last; ++row) markers[row - 1] = Marker(row);
+    const std::string marked = SubstituteTags(std::string(text), markers, first, last);
+    // A value joins a tag only if, on both sides, tag-name letters lead from
+    // it to a "#" (or to another value, which might hold such letters).
+    auto leads_to_hash = [&](std::size_t at, int step) {
+        for (; at < marked.size(); at += static_cast<std::size_t>(step)) {
+            if (marked[at] == '#' || marked[at] == '\x01') return true;
+            if (!IsTagNameChar(marked[at])) return false;
+        }
+        return false;
+    };
+    std::size_t from = 0;
+    for (std::size_t at = marked.find('\x01'); at != std::string::npos;
+         at = marked.find('\x01', from)) {
+        const int row = marked[at + 1] - '@';
+        pieces_.push_back({marked.substr(from, at - from), row});
+        if (leads_to_hash(at - 1, -1) && leads_to_hash(at + 3, 1)) exposed_[row] = true;
+        from = at + 3;
+    }
+    pieces_.push_back({marked.substr(from), 0});
+    usable_ = true;
+}
+
+bool TagPlan::Fill(const std::array<std::string, 26>& values, std::string* page) const {
+    if (!usable_) return false;
+    std::size_t size = 0;
+    for (int row = first_; row <= last_; ++row) {
+        const std::string& value = values[row - 1];
+        if (value.find('#') != std::string::npos) return false;
+        if (exposed_[row] && std::all_of(value.begin(), value.end(), IsTagNameChar)) return false;
+    }
+    for (const Piece& piece : pieces_)
+        size += piece.text.size() + (piece.row != 0 ? values[piece.row - 1].size() : 0);
+    page->clear();
+    page->reserve(size);
+    for (const Piece& piece : pieces_) {
+        page->append(piece.text);
+        if (piece.row != 0) page->append(values[piece.row - 1]);
+    }
+    return true;
+}
+
 std::string OptInBlock(const std::string& optinCode) {
     if (optinCode.empty()) return "";
     return "<br><center>" + optinCode + "</center><br><br>";
@@ -264,6 +320,8 @@ SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
         settings.txtButtonUrl, settings.txtVideoUrl,      settings.txtFooter};
     index_after_settings_ = SubstituteTags(templates.txtIndexTemplate, values, 1, 9);
     article_after_settings_ = SubstituteTags(templates.txtInnerPageTemplate, values, 1, 9);
+    index_plan_ = TagPlan(index_after_settings_, kRowSummary1, kRowOptIn);
+    article_plan_ = TagPlan(article_after_settings_, kRowSummary1, kRowArticlesHeadline);
 }
 
 void SitePages::SetRestList(std::vector<std::string> lstNotFeatured2,
@@ -371,6 +429,8 @@ std::string SitePages::RenderPage(PreparedPage page) const {
                                : ApplyEmphasisAndQuotes(LineBreaksToHtml(page.text));
     body += page.related_links;
     // Row 26, the opt-in block, is substituted on the index page only.
+    std::string html;
+    if ((page.index_page ? index_plan_ : article_plan_).Fill(page.values, &html)) return html;
     return SubstituteTags(page.index_page ? index_after_settings_ : article_after_settings_,
                           page.values, kRowSummary1,
                           page.index_page ? kRowOptIn : kRowArticlesHeadline);

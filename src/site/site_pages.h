@@ -66,6 +66,32 @@ inline constexpr std::array<const char*, 26> kTags = {"#SITENAME#",          "#S
 std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values, int first,
                            int last);
 
+// SubstituteTags of one template, rows `first` to `last`, worked out once
+// for the pages of a build: where each row's value lands and the text
+// between. A page is then the pieces and its values joined. That gives what
+// SubstituteTags gives whenever no value can be part of a later row's tag,
+// which Fill checks; otherwise it leaves the page to SubstituteTags.
+class TagPlan {
+public:
+    TagPlan() = default;  // fills no page
+    TagPlan(std::string_view text, int first, int last);
+    // The page for `values`, or false when these values need SubstituteTags.
+    bool Fill(const std::array<std::string, 26>& values, std::string* page) const;
+
+private:
+    struct Piece {
+        std::string text;
+        int row = 0;  // the row whose value follows the text; 0 after the last
+    };
+    bool usable_ = false;
+    int first_ = 0;
+    int last_ = 0;
+    std::vector<Piece> pieces_;
+    // Rows with a place where a value of tag-name letters alone could join
+    // the text around it into a tag.
+    std::array<bool, 27> exposed_{};
+};
+
 // The opt-in block that replaces "#OC#" on the index page.
 std::string OptInBlock(const std::string& optinCode);
 
@@ -163,6 +189,8 @@ private:
     const SiteSettings& settings_;
     std::string index_after_settings_;    // the index template after rows 1 to 9
     std::string article_after_settings_;  // the article template after rows 1 to 9
+    TagPlan index_plan_;                  // the rows after those of each
+    TagPlan article_plan_;
     std::filesystem::path site_folder_;
     std::string main_article_path_;
     ArticleCache& articles_;

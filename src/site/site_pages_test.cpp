@@ -94,6 +94,58 @@ TEST(SubstituteTags, SameAsOneRowAfterTheOtherOverTheWholeText) {
     }
 }
 
+TEST(TagPlan, FillsAsTheRowsInTurnWouldOrLeavesThePage) {
+    // Pieces that join into tags around values: "#ARTICLE" + "TITLE" + "_1#"
+    // is "#ARTICLETITLE_1#" once row 14 has put "TITLE" in.
+    const std::string pieces[] = {"#",         "#ARTICLE",        "TITLE",
+                                  "_1#",       "#ARTICLE_TITLE#", "#ARTICLETITLE_1#",
+                                  "#READMORE#", "READ",           "MORE#",
+                                  "#OC#",      "OC",              "<p>",
+                                  "x y",       "#ARTICLE_CONTENT#", "\x01"};
+    const std::string value_pieces[] = {"", "TITLE", "A", "_1", "OC", "Read more", "b"};
+    kit::Random random(23);
+    auto text_of = [&](const auto& from, std::size_t count, std::uint32_t parts) {
+        std::string text;
+        for (std::uint32_t i = 0; i < parts; ++i) text += from[random.RandomNumber(count)];
+        return text;
+    };
+    int filled = 0;
+    const int rounds = 6000;
+    for (int round = 0; round < rounds; ++round) {
+        std::array<std::string, 26> values;
+        for (std::string& v : values)
+            v = text_of(value_pieces, std::size(value_pieces), random.RandomNumber(3));
+        // Now and then a value that holds a tag, or a "#" of one.
+        if (random.RandomNumber(4) == 0) values[9 + random.RandomNumber(17)] += "#OC#";
+        if (random.RandomNumber(4) == 0) values[9 + random.RandomNumber(17)] = "#";
+        const std::string tmpl = text_of(pieces, std::size(pieces), 2 + random.RandomNumber(10));
+        const int first = 10 + static_cast<int>(random.RandomNumber(6));
+        const int last = 20 + static_cast<int>(random.RandomNumber(7));
+        const TagPlan plan(tmpl, first, last);
+        std::string page;
+        if (!plan.Fill(values, &page)) continue;
+        ++filled;
+        EXPECT_EQ(page, SubstituteTagsLiterally(tmpl, values, first, last))
+            << "template: " << tmpl << " rows " << first << " to " << last;
+    }
+    // Most pages are filled by the plan; the rest fall back.
+    EXPECT_GT(filled, rounds / 4);
+}
+
+TEST(TagPlan, FillsThePagesOfTheShippedTemplates) {
+    std::array<std::string, 26> values;
+    for (int row = 1; row <= 26; ++row) values[row - 1] = "value of row " + std::to_string(row);
+    for (const char* name : {"template1/index.html", "template1/article.html",
+                             "template1_novideo/index.html", "template1_novideo/article.html"}) {
+        const std::string tmpl =
+            ReadAll(std::filesystem::path(QUORVANE_SOURCE_DIR) / "data" / name);
+        const std::string after_settings = SubstituteTags(tmpl, values, 1, 9);
+        std::string page;
+        ASSERT_TRUE(TagPlan(after_settings, 10, 26).Fill(values, &page)) << name;
+        EXPECT_EQ(page, SubstituteTags(tmpl, values, 1, 26)) << name;
+    }
+}
+
 TEST(EmphasisAndQuotes, SameAsEveryRowInTurnOverTheWholeText) {
     // The two tables row after row, each over the whole text.
     const std::pair<const char*, const char*> rows[] = {

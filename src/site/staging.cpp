@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -46,11 +47,12 @@ bool UnlinkFiles(int dir, const std::vector<std::string>& names, const fs::path&
                  std::string* error) {
     std::mutex mutex;
     bool ok = true;
-    auto unlink_every_other = [&](std::size_t first, std::size_t step) {
-        for (std::size_t i = first; i < names.size(); i += step) {
+    std::atomic<std::size_t> next{0};  // the next name to unlink, taken by either thread
+    auto unlink_names = [&] {
+        for (std::size_t i = next++; i < names.size(); i = next++) {
             if (::unlinkat(dir, names[i].c_str(), 0) != 0 && errno != ENOENT) {
-                const std::string problem = "'" + (shown / names[i]).string() + "': " +
-                                            ErrnoText(errno);
+                const std::string problem =
+                    "'" + (shown / names[i]).string() + "': " + ErrnoText(errno);
                 std::lock_guard<std::mutex> lock(mutex);
                 *error = problem;
                 ok = false;
@@ -61,12 +63,12 @@ bool UnlinkFiles(int dir, const std::vector<std::string>& names, const fs::path&
     std::thread helper;
     if (names.size() >= kWorthASecondThread && std::thread::hardware_concurrency() > 1) {
         try {
-            helper = std::thread(unlink_every_other, 1, 2);
+            helper = std::thread(unlink_names);
         } catch (const std::system_error&) {
             // No second thread: this one unlinks every name.
         }
     }
-    unlink_every_other(0, helper.joinable() ? 2 : 1);
+    unlink_names();
     if (helper.joinable()) helper.join();
     return ok;
 }
