@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <map>
-#include <set>
 #include <new>
+#include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "kit/file_kit.h"
 #include "site/build_checks.h"
@@ -214,15 +214,18 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         // The rest lists are rebuilt before any page, with the cursor at the
         // start, so that the same input always gives the same site.
         report.lstNotFeatured = RestArticles(request);
-        for (const std::string& name : report.lstNotFeatured) {
-            report.lstNotFeatured2.push_back((request.article_folder / name).string());
-        }
+        // The folder is joined as text: a listed name holds no "/".
+        std::string folder = request.article_folder.string();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        report.lstNotFeatured2.reserve(report.lstNotFeatured.size());
+        for (const std::string& name : report.lstNotFeatured)
+            report.lstNotFeatured2.push_back(folder + name);
 
         std::array<std::string, 5> slot_paths;
         for (int k = 0; k < 5; ++k) slot_paths[k] = request.lblSelected[k].path;
 
         // Two articles with the same page name: the later page replaces the earlier.
-        std::map<std::string, std::string> page_owner;
+        std::unordered_map<std::string, std::string> page_owner;
         std::set<std::string> shared_names;  // pages written more than once, in order
         auto plan = [&](const std::string& page, const std::string& article) {
             auto [it, fresh] = page_owner.emplace(page, article);

@@ -1,5 +1,9 @@
 #include "site/build_checks.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -32,6 +36,31 @@ std::string CheckLink(const fs::path& link, const fs::path& base) {
            "' (to '" + target.string() + "'); the build writes only inside it";
 }
 
+// The refusal for the first link below `folder`, in listing order, that
+// leads outside `base`; "" when there is none. Folders that cannot be listed
+// are passed over. The entry types of the listing spare a status call for
+// each file.
+std::string FirstLinkLeadingOut(const fs::path& folder, const fs::path& base) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return "";
+    std::string problem;
+    while (const dirent* e = ::readdir(listing)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(::dirfd(listing), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type == DT_LNK) problem = CheckLink(folder / name, base);
+        if (type == DT_DIR) problem = FirstLinkLeadingOut(folder / name, base);
+        if (!problem.empty()) break;
+    }
+    ::closedir(listing);
+    return problem;
+}
+
 }  // namespace
 
 BuildReport Refused(std::string title, std::string message) {
@@ -62,13 +91,7 @@ std::string CheckOutputLinks(const fs::path& program_folder, const std::string& 
         if (std::string problem = CheckLink(site, base); !problem.empty()) return problem;
     }
     if (!fs::is_directory(site, ec)) return "";
-    fs::recursive_directory_iterator it(site, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code type_ec;
-        if (!it->is_symlink(type_ec)) continue;
-        if (std::string problem = CheckLink(it->path(), base); !problem.empty()) return problem;
-    }
-    return "";
+    return FirstLinkLeadingOut(site, base);
 }
 
 std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {

@@ -1,9 +1,13 @@
 #include "site/folder_listing.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <system_error>
+#include <cerrno>
 #include <utility>
 
+#include "kit/file_kit.h"
 #include "kit/unicode.h"
 
 namespace quorvane::site {
@@ -36,23 +40,32 @@ void SortNamesIgnoringCase(std::vector<std::string>* names) {
 bool ListFiles(const std::filesystem::path& folder, std::string_view extension,
                std::vector<std::string>* names, std::string* error) {
     names->clear();
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    if (ec) {
-        *error = ec.message();
+    // The entry types of the listing spare a status call for each file.
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        *error = kit::ErrnoText(errno);
         return false;
     }
-    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (ec) {
-            *error = ec.message();
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(listing);
+        if (e == nullptr) {
+            if (errno == 0) break;
+            *error = kit::ErrnoText(errno);
+            ::closedir(listing);
             return false;
         }
-        std::string name = it->path().filename().string();
+        const std::string_view name = e->d_name;
         if (!EndsWithIgnoringCase(name, extension)) continue;
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;  // follows links; skips folders
-        names->push_back(std::move(name));
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            // Follows links; skips folders.
+            struct stat st {};
+            regular = ::fstatat(::dirfd(listing), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) names->emplace_back(name);
     }
+    ::closedir(listing);
     SortNamesIgnoringCase(names);
     return true;
 }

@@ -111,8 +111,8 @@ void PageWriter::Run(Worker* worker) {
             std::unique_lock<std::mutex> lock(mutex_);
             if (worker->queue.size() < kBatch && !closing_) {
                 worker->idle = true;
-                worker->has_work.wait(
-                    lock, [&] { return worker->queue.size() >= kBatch || closing_; });
+                worker->has_work.wait(lock,
+                                      [&] { return worker->queue.size() >= kBatch || closing_; });
                 worker->idle = false;
             }
             if (worker->queue.empty()) return;

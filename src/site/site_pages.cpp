@@ -70,7 +70,8 @@ bool TakesNoPartInLaterRows(std::string_view value) {
 // which pages hold rarely, so the search goes from one "#" to the next.
 std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t from = 0) {
     while (from + tag.size() <= text.size()) {
-        const void* hash = std::memchr(text.data() + from, '#', text.size() - tag.size() + 1 - from);
+        const void* hash =
+            std::memchr(text.data() + from, '#', text.size() - tag.size() + 1 - from);
         if (hash == nullptr) return std::string_view::npos;
         const auto at = static_cast<std::size_t>(static_cast<const char*>(hash) - text.data());
         if (text.compare(at, tag.size(), tag) == 0) return at;
@@ -413,8 +414,8 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
     // The random choices in the order FormatArticleBody makes them: the
     // rewriter's spin first, then the related links.
     if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
-        page.text = rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(LineBreaksToHtml(text)),
-                                              random_);
+        page.text =
+            rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(LineBreaksToHtml(text)), random_);
         page.text_formatted = true;
     } else {
         page.text = std::move(text);  // formatted by RenderPage, on a writer's thread

@@ -97,11 +97,21 @@ TEST(SubstituteTags, SameAsOneRowAfterTheOtherOverTheWholeText) {
 TEST(TagPlan, FillsAsTheRowsInTurnWouldOrLeavesThePage) {
     // Pieces that join into tags around values: "#ARTICLE" + "TITLE" + "_1#"
     // is "#ARTICLETITLE_1#" once row 14 has put "TITLE" in.
-    const std::string pieces[] = {"#",         "#ARTICLE",        "TITLE",
-                                  "_1#",       "#ARTICLE_TITLE#", "#ARTICLETITLE_1#",
-                                  "#READMORE#", "READ",           "MORE#",
-                                  "#OC#",      "OC",              "<p>",
-                                  "x y",       "#ARTICLE_CONTENT#", "\x01"};
+    const std::string pieces[] = {"#",
+                                  "#ARTICLE",
+                                  "TITLE",
+                                  "_1#",
+                                  "#ARTICLE_TITLE#",
+                                  "#ARTICLETITLE_1#",
+                                  "#READMORE#",
+                                  "READ",
+                                  "MORE#",
+                                  "#OC#",
+                                  "OC",
+                                  "<p>",
+                                  "x y",
+                                  "#ARTICLE_CONTENT#",
+                                  "\x01"};
     const std::string value_pieces[] = {"", "TITLE", "A", "_1", "OC", "Read more", "b"};
     kit::Random random(23);
     auto text_of = [&](const auto& from, std::size_t count, std::uint32_t parts) {
@@ -169,17 +179,14 @@ TEST(EmphasisAndQuotes, SameAsEveryRowInTurnOverTheWholeText) {
         {"\xE2\x80\x9C", "&#34;"},
         {"\xE2\x80\x9D", "&#34;"},
         {"\xE2\x80\x99", "&#39;"}};
-    const std::string pieces[] = {"is ",       "very ", "important",   "never",   "ever",
-                                  "extremely", "high",  "ly",          "to ",     "consider",
-                                  "you ",      "need ", "the ability", "must",    "Step ",
-                                  "one:",      "two:",  "three:",      "freedom", "nothing ",
-                                  "do",        "not ",  "necessary",   "i ",      "love",
-                                  "'",         "\"",    "\xE2\x80",    "\x9C",    "\x9D",
-                                  "\x99",      "<b>",   "&#",          "x",
-                                  // Cut rows, so that occurrences overlap: "not
-                                  // necessaryou must", "i lovextremely".
-                                  "necessar",   "i lov", "extremel",    "you mus", "is importan",
-                                  "abilit",     "\r\n"};
+    const std::string pieces[] = {
+        "is ", "very ", "important", "never", "ever", "extremely", "high", "ly", "to ", "consider",
+        "you ", "need ", "the ability", "must", "Step ", "one:", "two:", "three:", "freedom",
+        "nothing ", "do", "not ", "necessary", "i ", "love", "'", "\"", "\xE2\x80", "\x9C", "\x9D",
+        "\x99", "<b>", "&#", "x",
+        // Cut rows, so that occurrences overlap: "not
+        // necessaryou must", "i lovextremely".
+        "necessar", "i lov", "extremel", "you mus", "is importan", "abilit", "\r\n"};
     kit::Random random(5);
     for (int round = 0; round < 20000; ++round) {
         std::string text;

@@ -157,6 +157,8 @@ bool KeepFolder(const fs::path& from, const fs::path& to, bool top, BuildFiles& 
     while (const dirent* e = ::readdir(listing)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
+        // Old pages, the most of a site, are passed over without more ado.
+        if (top && e->d_type == DT_REG && IsPageName(name)) continue;
         const fs::path source = from / name;
         const fs::path target = to / name;
         struct stat st {};
