@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -151,20 +152,26 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
     if (std::string problem = FileTypeProblem(st.st_mode); !problem.empty()) return fail(problem);
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) return fail(kTooLarge);
     try {
-        bytes->reserve(static_cast<std::size_t>(st.st_size));
-        char buffer[65536];
+        // Read straight into the text: room for the whole file and one byte
+        // more, so that the read that finds its end needs no more room.
+        bytes->resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t have = 0;
         for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (have == bytes->size()) {
+                // A file that grows while it is read is held to the same limit.
+                if (have > kMaxFileBytes) return fail(kTooLarge);
+                bytes->resize(std::min<std::size_t>(have * 2, kMaxFileBytes + 1));
+            }
+            const ssize_t got = ::read(fd, bytes->data() + have, bytes->size() - have);
             if (got < 0) {
                 if (errno == EINTR || errno == EAGAIN) continue;
                 return fail(ErrnoText(errno));
             }
             if (got == 0) break;
-            // A file that grows while it is read is held to the same limit.
-            if (bytes->size() + static_cast<std::size_t>(got) > kMaxFileBytes)
-                return fail(kTooLarge);
-            bytes->append(buffer, static_cast<std::size_t>(got));
+            have += static_cast<std::size_t>(got);
         }
+        if (have > kMaxFileBytes) return fail(kTooLarge);
+        bytes->resize(have);
     } catch (const std::bad_alloc&) {
         return fail(kNoMemory);
     }

@@ -129,6 +129,19 @@ TEST(FileKitLoad, OnlyRegularFilesOfAtMost256MegabytesAreRead) {
     EXPECT_EQ(NotARegularFile(dir / "missing.txt"), "");
 }
 
+TEST(FileKitLoad, AFileHoldingMoreThanItsSizeSaysIsReadWhole) {
+    // The files of /proc give their size as 0 and hold text all the same,
+    // as a file that grows while it is read does.
+    const std::filesystem::path path = "/proc/self/maps";
+    std::string bytes;
+    std::string error;
+    ASSERT_TRUE(ReadFileBytes(path, &bytes, &error)) << error;
+    // Every line of the map is whole, and the last one ends the file.
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes.back(), '\n');
+    EXPECT_NE(bytes.find("[stack]"), std::string::npos);
+}
+
 TEST(FileKitLoad, LinesAppendToWhatTheListHolds) {
     TempDir dir;
     const auto file = dir.Write("r.txt", "\xEF\xBB\xBF{a|b}\r\n{c|d}");

@@ -56,12 +56,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 bool IsValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        // Eight ASCII bytes at a time: texts are mostly ASCII.
-        std::uint64_t word;
-        if (s.size() - i >= sizeof word) {
-            std::memcpy(&word, s.data() + i, sizeof word);
-            if ((word & 0x8080808080808080u) == 0) {
-                i += sizeof word;
+        // Sixteen ASCII bytes at a time: texts are mostly ASCII.
+        std::uint64_t words[2];
+        if (s.size() - i >= sizeof words) {
+            std::memcpy(words, s.data() + i, sizeof words);
+            if (((words[0] | words[1]) & 0x8080808080808080u) == 0) {
+                i += sizeof words;
                 continue;
             }
         }

@@ -227,12 +227,12 @@ TagPlan::TagPlan(std::string_view text, int first, int last) : first_(first), la
     usable_ = true;
 }
 
-bool TagPlan::Fill(const std::array<std::string, 26>& values, std::string* page) const {
+bool TagPlan::Fill(const std::array<std::string_view, 26>& values, std::string* page) const {
     if (!usable_) return false;
     std::size_t size = 0;
     for (int row = first_; row <= last_; ++row) {
-        const std::string& value = values[row - 1];
-        if (value.find('#') != std::string::npos) return false;
+        const std::string_view value = values[row - 1];
+        if (value.find('#') != std::string_view::npos) return false;
         if (exposed_[row] && std::all_of(value.begin(), value.end(), IsTagNameChar)) return false;
     }
     for (const Piece& piece : pieces_)
@@ -322,6 +322,7 @@ SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
     index_after_settings_ = SubstituteTags(templates.txtIndexTemplate, values, 1, 9);
     article_after_settings_ = SubstituteTags(templates.txtInnerPageTemplate, values, 1, 9);
     index_plan_ = TagPlan(index_after_settings_, kRowSummary1, kRowOptIn);
+    opt_in_block_ = OptInBlock(settings.optinCode);
     article_plan_ = TagPlan(article_after_settings_, kRowSummary1, kRowArticlesHeadline);
 }
 
@@ -329,6 +330,7 @@ void SitePages::SetRestList(std::vector<std::string> lstNotFeatured2,
                             std::optional<std::size_t> cursor) {
     lstNotFeatured2_ = std::move(lstNotFeatured2);
     lstNotFeatured2Cursor_ = cursor;
+    rest_links_.assign(lstNotFeatured2_.size(), std::string());
 }
 
 void SitePages::NoteUnreadable(PageStep step, const std::string& path, const std::string& reason) {
@@ -391,14 +393,14 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
         return std::nullopt;
     }
 
-    std::array<std::string, 26>& values = page.values;
-    auto set = [&values](int row, std::string value) { values[row - 1] = std::move(value); };
+    std::array<std::string_view, 26>& values = page.values;
+    auto set = [&values](int row, std::string_view value) { values[row - 1] = value; };
     for (int k = 0; k < 4; ++k) {
         const ArticleCache::Info& info = articles_.Get(linked[k]);
         if (!info.readable) NoteUnreadable(PageStep::kSummary, linked[k], info.error);
         set(kRowSummary1 + k, info.summary);
     }
-    set(kRowArticleTitle, ArticleTitleFromPath(article));
+    page.title = ArticleTitleFromPath(article);
     for (int k = 0; k < 4; ++k) {
         // Pages link the same few articles over and over: their title and
         // link are made once.
@@ -409,7 +411,7 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
     }
     set(kRowReadMore, settings_.txtReadMore);
     set(kRowArticlesHeadline, settings_.txtRelatedArticles);
-    set(kRowOptIn, OptInBlock(settings_.optinCode));
+    set(kRowOptIn, opt_in_block_);
 
     // The random choices in the order FormatArticleBody makes them: the
     // rewriter's spin first, then the related links.
@@ -425,16 +427,19 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
 }
 
 std::string SitePages::RenderPage(PreparedPage page) const {
-    std::string& body = page.values[kRowArticleContent - 1];
-    body = page.text_formatted ? std::move(page.text)
-                               : ApplyEmphasisAndQuotes(LineBreaksToHtml(page.text));
+    std::string body = page.text_formatted ? std::move(page.text)
+                                           : ApplyEmphasisAndQuotes(LineBreaksToHtml(page.text));
     body += page.related_links;
+    std::array<std::string_view, 26> values = page.values;
+    values[kRowArticleTitle - 1] = page.title;
+    values[kRowArticleContent - 1] = body;
     // Row 26, the opt-in block, is substituted on the index page only.
     std::string html;
-    if ((page.index_page ? index_plan_ : article_plan_).Fill(page.values, &html)) return html;
-    return SubstituteTags(page.index_page ? index_after_settings_ : article_after_settings_,
-                          page.values, kRowSummary1,
-                          page.index_page ? kRowOptIn : kRowArticlesHeadline);
+    if ((page.index_page ? index_plan_ : article_plan_).Fill(values, &html)) return html;
+    std::array<std::string, 26> owned;
+    for (std::size_t i = 0; i < owned.size(); ++i) owned[i] = values[i];
+    return SubstituteTags(page.index_page ? index_after_settings_ : article_after_settings_, owned,
+                          kRowSummary1, page.index_page ? kRowOptIn : kRowArticlesHeadline);
 }
 
 std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
@@ -464,8 +469,13 @@ std::string SitePages::RelatedLinks(const std::string& pageArticlePath) {
             NoteUnreadable(PageStep::kLink, e, info.error);
             continue;
         }
-        body += "<a href=\"" + HrefFromPageFileName(PageFileNameFromPath(e)) + "\">" +
-                info.first_line + "</a><br>";
+        // Each rest article is linked from several pages: its link is made once.
+        std::string& link = rest_links_[*lstNotFeatured2Cursor_];
+        if (link.empty()) {
+            link = "<a href=\"" + HrefFromPageFileName(PageFileNameFromPath(e)) + "\">" +
+                   info.first_line + "</a><br>";
+        }
+        body += link;
     }
     return body;
 }

@@ -76,7 +76,12 @@ public:
     TagPlan() = default;  // fills no page
     TagPlan(std::string_view text, int first, int last);
     // The page for `values`, or false when these values need SubstituteTags.
-    bool Fill(const std::array<std::string, 26>& values, std::string* page) const;
+    bool Fill(const std::array<std::string_view, 26>& values, std::string* page) const;
+    bool Fill(const std::array<std::string, 26>& values, std::string* page) const {
+        std::array<std::string_view, 26> views;
+        for (std::size_t i = 0; i < views.size(); ++i) views[i] = values[i];
+        return Fill(views, page);
+    }
 
 private:
     struct Piece {
@@ -128,8 +133,11 @@ struct PreparedPage {
     bool index_page = false;
     std::string page_name;
     std::string article_path;
-    // Rows of the tag table from 10 on; row 15 (the body) is filled by RenderPage.
-    std::array<std::string, 26> values;
+    // Rows of the tag table from 10 on but 14 and 15: views of text that
+    // outlives the page (the linked articles' summaries, titles and links,
+    // the settings), kept by the SitePages and its article cache.
+    std::array<std::string_view, 26> values;
+    std::string title;            // row 14; row 15 (the body) is made by RenderPage
     std::string text;             // the article's text as read, or its body already formatted:
     bool text_formatted = false;  // rewritten and spun (which draws random numbers)
     std::string related_links;    // the "More Articles" block, chosen in page order
@@ -191,6 +199,7 @@ private:
     std::string article_after_settings_;  // the article template after rows 1 to 9
     TagPlan index_plan_;                  // the rows after those of each
     TagPlan article_plan_;
+    std::string opt_in_block_;  // row 26 of every index page
     std::filesystem::path site_folder_;
     std::string main_article_path_;
     ArticleCache& articles_;
@@ -198,6 +207,7 @@ private:
     BodyRewriter* rewriter_;
     std::vector<std::string> lstNotFeatured2_;
     std::optional<std::size_t> lstNotFeatured2Cursor_;
+    std::vector<std::string> rest_links_;  // the link to each rest article, once made
     std::vector<PageProblem> problems_;
     std::vector<std::string> noted_;  // articles whose read failure is noted
     struct Linked {
