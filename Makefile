@@ -58,10 +58,14 @@ $(TSAN_BUILD)/build.ninja: | deps
 	    -DQUORVANE_WERROR=OFF -DQUORVANE_TSAN=ON
 
 tsan: deps $(TSAN_BUILD)/build.ninja
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quorvane_gui_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quorvane_gui_tests quorvane_hardening_tests
 	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	    TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
 	    ./quorvane_gui_tests --gtest_filter='*AtOnce*:*SeededWindows*'
+	@# Builds of hundreds of pages, where the build's own thread and its writer
+	@# write pages side by side.
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	    ./quorvane_hardening_tests --gtest_filter='StagedBuild.*Writers*'
 
 screenshots: build
 	$(BUILD)/quorvane_screenshots $(BUILD)/screenshots
