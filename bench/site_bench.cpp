@@ -1,6 +1,7 @@
 // The whole site build of 100, 1,000 and 10,000 generated articles of 600
 // words, five of them selected, without rewriting, with one and with two
-// threads writing pages. Each build replaces the site of the one before.
+// page writers besides the build's own thread (which writes pages too). Each
+// build replaces the site of the one before.
 // Then the formatting of one body and the tag substitution of one page, row
 // after row and with the plan worked out once: the larger part of a page's
 // own work.
