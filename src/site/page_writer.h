@@ -1,7 +1,8 @@
 #pragma once
 // The second half of a build's pages: rendering and writing them into the
 // staging folder on worker threads, while the build's own thread prepares
-// the next pages (every random choice is made there, in page order).
+// the next pages (every random choice is made there, in page order) and
+// writes some of them itself when the workers have enough to do.
 
 #include <atomic>
 #include <condition_variable>

@@ -278,10 +278,12 @@ std::string LineBreaksToHtml(std::string_view text) {
 }
 
 std::string ApplyEmphasisAndQuotes(std::string body) {
-    // No row holds a byte of what a replacement adds ("<b>", "</b>", "<u>",
-    // "</u>", "&#39;", "&#34;"), so a replacement never makes or breaks an
-    // occurrence of a later row. When no two occurrences overlap, the rows
-    // applied one after the other come to replacing each occurrence in place.
+    // What a replacement adds ("<b>", "</b>", "<u>", "</u>", "&#39;", "&#34;")
+    // begins with "<" or "&" and ends with ">" or ";", which no row holds, and
+    // no row fits inside it: a replacement never makes an occurrence of a
+    // later row, and breaks one only where two occurrences overlap. When none
+    // do, the rows applied one after the other come to replacing each
+    // occurrence in place.
     std::vector<RowAt> found;
     if (!FindRows(body, &found)) {
         for (std::size_t row = 0; row < kRows; ++row) {

@@ -179,6 +179,11 @@ TEST(EmphasisAndQuotes, SameAsEveryRowInTurnOverTheWholeText) {
         {"\xE2\x80\x9C", "&#34;"},
         {"\xE2\x80\x9D", "&#34;"},
         {"\xE2\x80\x99", "&#39;"}};
+    // The one-pass replacement rests on this: no row holds a byte that
+    // begins or ends what a replacement adds.
+    for (const auto& [find, replacement] : rows) {
+        EXPECT_EQ(std::string_view(find).find_first_of("<>&;"), std::string_view::npos) << find;
+    }
     const std::string pieces[] = {
         "is ", "very ", "important", "never", "ever", "extremely", "high", "ly", "to ", "consider",
         "you ", "need ", "the ability", "must", "Step ", "one:", "two:", "three:", "freedom",
