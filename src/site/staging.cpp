@@ -51,8 +51,9 @@ bool UnlinkFiles(int dir, const std::vector<std::string>& names, const fs::path&
     auto unlink_names = [&] {
         for (std::size_t i = next++; i < names.size(); i = next++) {
             if (::unlinkat(dir, names[i].c_str(), 0) != 0 && errno != ENOENT) {
+                const int err = errno;
                 const std::string problem =
-                    "'" + (shown / names[i]).string() + "': " + ErrnoText(errno);
+                    "'" + (shown / names[i]).string() + "': " + ErrnoText(err);
                 std::lock_guard<std::mutex> lock(mutex);
                 *error = problem;
                 ok = false;
