@@ -227,13 +227,35 @@ TagPlan::TagPlan(std::string_view text, int first, int last) : first_(first), la
     usable_ = true;
 }
 
+namespace {
+
+// Whether `value`, put in where the plan has it, could hold a tag or be part
+// of one with the text around it. Through a "#": when tag-name letters run
+// from it to the value's edge or to another "#" ("&#39;" cannot: ";" ends the
+// run). Without one: when the value is tag-name letters alone and the place
+// is `exposed`, so that the whole value could be a tag's name or part of it.
+bool MayBePartOfATag(std::string_view value, bool exposed) {
+    bool has_hash = false;
+    for (std::size_t at = value.find('#'); at != std::string_view::npos;
+         at = value.find('#', at + 1)) {
+        has_hash = true;
+        std::size_t after = at + 1;
+        while (after < value.size() && IsTagNameChar(value[after])) ++after;
+        if (after == value.size() || (value[after] == '#' && after > at + 1)) return true;
+        std::size_t before = at;
+        while (before > 0 && IsTagNameChar(value[before - 1])) --before;
+        if (before == 0) return true;
+    }
+    return !has_hash && exposed && std::all_of(value.begin(), value.end(), IsTagNameChar);
+}
+
+}  // namespace
+
 bool TagPlan::Fill(const std::array<std::string_view, 26>& values, std::string* page) const {
     if (!usable_) return false;
     std::size_t size = 0;
     for (int row = first_; row <= last_; ++row) {
-        const std::string_view value = values[row - 1];
-        if (value.find('#') != std::string_view::npos) return false;
-        if (exposed_[row] && std::all_of(value.begin(), value.end(), IsTagNameChar)) return false;
+        if (MayBePartOfATag(values[row - 1], exposed_[row])) return false;
     }
     for (const Piece& piece : pieces_)
         size += piece.text.size() + (piece.row != 0 ? values[piece.row - 1].size() : 0);

@@ -69,7 +69,7 @@ std::string SubstituteTags(std::string text, const std::array<std::string, 26>& 
 // SubstituteTags of one template, rows `first` to `last`, worked out once
 // for the pages of a build: where each row's value lands and the text
 // between. A page is then the pieces and its values joined. That gives what
-// SubstituteTags gives whenever no value can be part of a later row's tag,
+// SubstituteTags gives whenever no value can hold a tag or be part of one,
 // which Fill checks; otherwise it leaves the page to SubstituteTags.
 class TagPlan {
 public:

@@ -112,7 +112,10 @@ TEST(TagPlan, FillsAsTheRowsInTurnWouldOrLeavesThePage) {
                                   "x y",
                                   "#ARTICLE_CONTENT#",
                                   "\x01"};
-    const std::string value_pieces[] = {"", "TITLE", "A", "_1", "OC", "Read more", "b"};
+    // Values with "#" that can start or end no tag ("&#39;", "x#y"); now and
+    // then, below, one with "#" that can.
+    const std::string value_pieces[] = {"",          "TITLE", "A",     "_1",  "OC",
+                                        "Read more", "b",     "&#39;", "x#y", "&#34;OC"};
     kit::Random random(23);
     auto text_of = [&](const auto& from, std::size_t count, std::uint32_t parts) {
         std::string text;
@@ -125,9 +128,11 @@ TEST(TagPlan, FillsAsTheRowsInTurnWouldOrLeavesThePage) {
         std::array<std::string, 26> values;
         for (std::string& v : values)
             v = text_of(value_pieces, std::size(value_pieces), random.RandomNumber(3));
-        // Now and then a value that holds a tag, or a "#" of one.
-        if (random.RandomNumber(4) == 0) values[9 + random.RandomNumber(17)] += "#OC#";
-        if (random.RandomNumber(4) == 0) values[9 + random.RandomNumber(17)] = "#";
+        // Now and then a value that holds a tag, or a "#" that can start or
+        // end one with the text around it.
+        const std::string risky[] = {"#OC#", "#", "A#", "OC# ", "x#OC#y", "#OC"};
+        if (random.RandomNumber(2) == 0)
+            values[9 + random.RandomNumber(17)] += risky[random.RandomNumber(std::size(risky))];
         const std::string tmpl = text_of(pieces, std::size(pieces), 2 + random.RandomNumber(10));
         const int first = 10 + static_cast<int>(random.RandomNumber(6));
         const int last = 20 + static_cast<int>(random.RandomNumber(7));
@@ -142,9 +147,40 @@ TEST(TagPlan, FillsAsTheRowsInTurnWouldOrLeavesThePage) {
     EXPECT_GT(filled, rounds / 4);
 }
 
+TEST(TagPlan, LeavesToTheRowsEveryValueThatCouldMakeATag) {
+    // Row 14's value in a template where the rows in turn would make a tag of
+    // it; Fill must leave such a page to SubstituteTags, and fill the others.
+    const struct {
+        const char* tmpl;
+        const char* title;  // row 14
+        bool fills;
+    } cases[] = {
+        {"x##ARTICLE_TITLE#y", "OC# ", false},           // "#" + "OC#" is "#OC#"
+        {"#O#ARTICLE_TITLE#y", "C# ", false},            // "#O" + "C#": "#OC#"
+        {"x#ARTICLE_TITLE#y", "a#OC#b", false},          // holds "#OC#" itself
+        {"x#ARTICLE_TITLE#OC#", " #", false},            // " #" + "OC#": "#OC#"
+        {"#ARTICLE#ARTICLE_TITLE#_1#", "TITLE", false},  // "#ARTICLETITLE_1#"
+        {"#ARTICLE#ARTICLE_TITLE#_1#", "Title", true},   // not tag-name letters
+        {"x##ARTICLE_TITLE#y", "It&#39;s ", true},       // "&#39;" starts no tag
+        {"x##ARTICLE_TITLE#y", "a#b", true},
+    };
+    for (const auto& c : cases) {
+        std::array<std::string, 26> values;
+        for (int row = 10; row <= 26; ++row) values[row - 1] = "v" + std::to_string(row);
+        values[13] = c.title;
+        std::string page;
+        EXPECT_EQ(TagPlan(c.tmpl, 10, 26).Fill(values, &page), c.fills) << c.tmpl << c.title;
+        if (c.fills) {
+            EXPECT_EQ(page, SubstituteTags(c.tmpl, values, 10, 26)) << c.tmpl << c.title;
+        }
+    }
+}
+
 TEST(TagPlan, FillsThePagesOfTheShippedTemplates) {
     std::array<std::string, 26> values;
     for (int row = 1; row <= 26; ++row) values[row - 1] = "value of row " + std::to_string(row);
+    // A body with quotes, which the formatting turns into "&#39;" and "&#34;".
+    values[14] = "It&#39;s &#34;quoted&#34;.<br><br>\n";
     for (const char* name : {"template1/index.html", "template1/article.html",
                              "template1_novideo/index.html", "template1_novideo/article.html"}) {
         const std::string tmpl =
