@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -46,8 +47,8 @@ bool IsPageName(std::string_view name) {
 bool UnlinkFiles(int dir, const std::vector<std::string>& names, const fs::path& shown,
                  std::string* error) {
     std::mutex mutex;
-    bool ok = true;
-    std::atomic<std::size_t> next{0};  // the next name to unlink, taken by either thread
+    std::optional<std::size_t> failed;  // the last name in listing order that failed
+    std::atomic<std::size_t> next{0};   // the next name to unlink, taken by either thread
     auto unlink_names = [&] {
         for (std::size_t i = next++; i < names.size(); i = next++) {
             if (::unlinkat(dir, names[i].c_str(), 0) != 0 && errno != ENOENT) {
@@ -55,8 +56,10 @@ bool UnlinkFiles(int dir, const std::vector<std::string>& names, const fs::path&
                 const std::string problem =
                     "'" + (shown / names[i]).string() + "': " + ErrnoText(err);
                 std::lock_guard<std::mutex> lock(mutex);
-                *error = problem;
-                ok = false;
+                if (!failed || *failed < i) {
+                    failed = i;
+                    *error = problem;
+                }
             }
         }
     };
@@ -71,7 +74,7 @@ bool UnlinkFiles(int dir, const std::vector<std::string>& names, const fs::path&
     }
     unlink_names();
     if (helper.joinable()) helper.join();
-    return ok;
+    return !failed;
 }
 
 // Removes everything inside the open folder `dir` (which it closes), then
