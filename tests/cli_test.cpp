@@ -161,8 +161,8 @@ TEST(Cli, RewriteRefusesARuleFileItCannotRead) {
         std::string reason;
     } cases[] = {
         {dir / "none.txt", "No such file or directory"},
-        {dir / "folder", "it is a folder, not a file"},
-        {fifo, "it is a pipe (FIFO), not a regular file"},
+        {dir / "folder", "is a folder, not a file"},
+        {fifo, "is a pipe (FIFO), not a regular file"},
         {file / "below", "Not a directory"},
     };
     for (const auto& c : cases) {

@@ -144,9 +144,12 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     const std::filesystem::path rules_path = options.rules.empty()
                                                  ? common.program_folder / "rwdb.txt"
                                                  : std::filesystem::path(options.rules);
-    // A rule file that is a pipe, a device or a folder would block or never end.
-    if (const std::string problem = kit::NotARegularFile(rules_path); !problem.empty()) {
-        err << "quorvane: cannot read the rule file '" << rules_path.string() << "': it " << problem
+    // The rules first: a rule file that cannot be used refuses the command
+    // before the input is read.
+    std::string reason;
+    const rewrite::RuleBase rules = rewrite::LoadRules(rules_path, &reason);
+    if (!reason.empty() && reason != rewrite::kNoRulesReason) {
+        err << "quorvane: cannot read the rule file '" << rules_path.string() << "': " << reason
             << "\n";
         return kExitRefused;
     }
@@ -156,13 +159,7 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
         err << "quorvane: " << error << "\n";
         return kExitRefused;
     }
-    rewrite::RuleBase rules;
-    if (!rules.Load(rules_path, &error)) {
-        err << "quorvane: cannot read the rule file '" << rules_path.string() << "': " << error
-            << "\n";
-        return kExitRefused;
-    }
-    if (rules.lstReglas().empty()) {
+    if (reason == rewrite::kNoRulesReason) {
         err << "quorvane: the rule file '" << rules_path.string()
             << "' holds no rule; no word is replaced\n";
     }
