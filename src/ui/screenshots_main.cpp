@@ -13,6 +13,7 @@
 #include "kit/program_folder.h"
 #include "rewrite/engine.h"
 #include "rewrite/rule_base.h"
+#include "rewrite/rule_loading.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/quick_rewriter_window.h"
@@ -120,9 +121,9 @@ int main(int argc, char** argv) {
         auto* article = rewriter->findChild<QPlainTextEdit*>("txtArticle");
         auto* spintax = rewriter->findChild<QPlainTextEdit*>("txtRewritten");
         if (article != nullptr && spintax != nullptr) {
-            quorvane::rewrite::RuleBase rules;
-            std::string error;
-            rules.Load(home / "rwdb.txt", &error);
+            std::string reason;
+            const quorvane::rewrite::RuleBase rules =
+                quorvane::rewrite::LoadRules(home / "rwdb.txt", &reason);
             quorvane::kit::Random random(1);
             spintax->setPlainText(
                 QString::fromStdString(quorvane::rewrite::RewriteEngine(rules)
