@@ -107,8 +107,7 @@ void SetUpFolder(const char* program, CommonOptions* common, std::ostream& err) 
 // A usage text, ending with the program folder that --home and the
 // environment choose (the folder is not set up for it).
 void PrintUsage(const char* usage, const std::string& home, std::ostream& out) {
-    out << usage << "\nProgram folder: "
-        << kit::LocateProgramFolder(home, kit::CurrentFolderEnvironment()).folder.string() << "\n";
+    out << usage << "\nProgram folder: " << kit::ProgramFolder(home).string() << "\n";
 }
 
 constexpr const char* kWindowUsageLine = "Usage: quorvane-gui [--home DIR] [--seed N]\n";
