@@ -120,10 +120,6 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
 
     if (std::optional<BuildReport> refused = CheckBuildRequest(request)) return *refused;
     const std::string& variation = settings.cboVariation;
-    if (variation.find('/') != std::string::npos || variation.find('\0') != std::string::npos) {
-        return Refused("Error", "The template variation '" + variation +
-                                    "' cannot be used: it must not contain \"/\".");
-    }
 
     TemplateSet templates;
     std::string error;

@@ -105,7 +105,8 @@ std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
     }
     const std::string& variation = request.settings.cboVariation;
     if (variation.find('/') != std::string::npos || variation.find('\0') != std::string::npos) {
-        return std::nullopt;  // the build refuses such a variation itself
+        return Refused("Error", "The template variation '" + variation +
+                                    "' cannot be used: it must not contain \"/\".");
     }
     if (std::string problem = CheckOutputLinks(request.program_folder, variation);
         !problem.empty()) {

@@ -11,7 +11,6 @@
 #include "kit/unicode.h"
 
 namespace quorvane::site {
-namespace {
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view extension) {
     if (name.size() < extension.size()) return false;
@@ -25,8 +24,6 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view extension) {
     }
     return true;
 }
-
-}  // namespace
 
 void SortNamesIgnoringCase(std::vector<std::string>* names) {
     std::vector<std::pair<std::string, std::string>> keyed;

@@ -16,6 +16,9 @@ namespace quorvane::site {
 bool ListFiles(const std::filesystem::path& folder, std::string_view extension,
                std::vector<std::string>* names, std::string* error);
 
+// Whether `name` ends in `extension` in any letter case.
+bool EndsWithIgnoringCase(std::string_view name, std::string_view extension);
+
 // Sorts names as the lists show them.
 void SortNamesIgnoringCase(std::vector<std::string>* names);
 

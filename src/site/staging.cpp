@@ -18,6 +18,7 @@
 
 #include "kit/file_kit.h"
 #include "site/build.h"
+#include "site/folder_listing.h"
 
 namespace quorvane::site {
 namespace {
@@ -34,12 +35,7 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 }
 
 // A page of the old site as the build deletes it: ".html" in any letter case.
-bool IsPageName(std::string_view name) {
-    if (name.size() < 5) return false;
-    std::string tail(name.substr(name.size() - 5));
-    for (char& c : tail) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return tail == ".html";
-}
+bool IsPageName(std::string_view name) { return EndsWithIgnoringCase(name, ".html"); }
 
 // Unlinks `names` in the open folder `dir`. A site has a thousand pages or
 // more in one folder; with two threads, the freeing of one file's inode runs
