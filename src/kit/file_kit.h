@@ -41,11 +41,11 @@ std::string NotARegularFile(const std::filesystem::path& path);
 // enough memory to hold it").
 bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::string* error);
 
-// Reads and decodes the whole text file at `path` into `text`; memory that
-// runs out while decoding is a failure with the reason, never an exception.
 // The system's text for the error number `err` ("No such file or directory").
 std::string ErrnoText(int err);
 
+// Reads and decodes the whole text file at `path` into `text`; memory that
+// runs out while decoding is a failure with the reason, never an exception.
 bool LoadTextFile(const std::filesystem::path& path, std::string* text, std::string* error);
 
 // Appends the lines of the text file at `path` to `lines`.

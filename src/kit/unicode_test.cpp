@@ -33,6 +33,17 @@ TEST(Unicode, ValidityAndRoundTrip) {
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
     EXPECT_FALSE(IsValidUtf8("\xE2\x82"));      // cut off
     EXPECT_FALSE(IsValidUtf8("\x93quoted\x94"));
+    // Long ASCII runs are checked sixteen bytes at a time: a bad byte or a
+    // cut-off sequence at each place of such a run and of the bytes after it.
+    const std::string run(40, 'a');
+    for (std::size_t at = 0; at <= run.size(); ++at) {
+        std::string text = run;
+        EXPECT_TRUE(IsValidUtf8(text.insert(at, "\xC3\xA9"))) << at;
+        text = run;
+        EXPECT_FALSE(IsValidUtf8(text.insert(at, "\x93"))) << at;
+        text = run;
+        EXPECT_FALSE(IsValidUtf8(text.insert(at, "\xE2\x82"))) << at;
+    }
     std::string out;
     for (char32_t c : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600', char32_t{kRawByteBase + 0x93}})
         AppendUtf8(out, c);
