@@ -1,4 +1,5 @@
-// Page assembly: a template, setting values and an article body.
+// Page assembly: a template, setting values and an article body; the tag
+// plan against the rows applied in turn.
 
 #include <array>
 #include <cstdlib>
@@ -17,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // every quotation mark is a reference
     values[14] = body;
     const std::string page = quorvane::site::SubstituteTags(parts[0], values, 1, 26);
-    (void)page;
+    // The plan worked out once fills a page as the rows in turn do, or leaves it.
+    std::string planned;
+    if (quorvane::site::TagPlan(parts[0], 1, 26).Fill(values, &planned) && planned != page)
+        std::abort();
     return 0;
 }

@@ -478,11 +478,9 @@ TEST_F(HardeningTest, RewriteCommandOnBadRuleFilesAndLongText) {
         for (int i = 0; i < 1000000; ++i) many << "{w" << i << "|v" << i << "}\n";
     }
     std::ofstream(work / "line.txt", std::ios::binary) << std::string(10u << 20, 'a') << " w7 .";
-    for (const char* rules : {"binary.txt", "million.txt"}) {
-        const Exit run = Program("rewrite --spintax --rules " + Quote(work / rules) + " " +
-                                 Quote(work / "line.txt"));
-        EXPECT_EQ(run.status, 0) << rules;
-    }
+    const Exit binary = Program("rewrite --spintax --rules " + Quote(work / "binary.txt") + " " +
+                                Quote(work / "line.txt"));
+    EXPECT_EQ(binary.status, 0);
     const Exit run = Program("rewrite --spintax --rules " + Quote(work / "million.txt") + " " +
                              Quote(work / "line.txt"));
     // The whole output: the long word unchanged, the rewritten one, then the count.

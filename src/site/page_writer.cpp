@@ -136,7 +136,7 @@ void PageWriter::Write(Job& job) {
     try {
         const std::string html = pages_.RenderPage(std::move(job.page));
         err = WriteFileAnew(files_, staging_ / name, html, &reason);
-        reason = "cannot write the page: " + reason;
+        if (err != 0) reason = "cannot write the page: " + reason;
     } catch (const std::bad_alloc&) {
         // The page is given up; the build goes on with the next one.
         err = ENOMEM;
