@@ -374,7 +374,7 @@ void MainWindow::Timer1_Timer() {
 void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
 
 void MainWindow::vbtnLoad_Click() {
-    if (build_running_) return;
+    if (building()) return;
     const std::array<site::Slot, 5> chosen = step1_->Slots();
     for (const site::Slot& slot : chosen) {
         if (slot.path.empty()) {
@@ -407,12 +407,10 @@ void MainWindow::vbtnLoad_Click() {
     prgBuild->setMaximum(static_cast<int>(site::PagesToWrite(request)));
     prgBuild->setValue(0);
     prgBuild->setVisible(true);
-    build_running_ = true;
     observer_->Reset();
     // The build draws from a generator of its own, seeded here from the
     // window's, so that no generator is shared between threads and a seeded
     // run stays repeatable.
-    if (build_thread_.joinable()) build_thread_.join();  // the last build's thread, already done
     build_thread_ = std::thread([request, random = ui::DrawRandom(), engine = rules_.engine(),
                                  observer = observer_.get()]() mutable {
         // The window's engine, indexed once when the rules were loaded.
@@ -477,7 +475,6 @@ void MainWindow::RestoreAfterBuild() {
 }
 
 void MainWindow::FinishBuild(site::BuildReport report) {
-    build_running_ = false;
     RestoreAfterBuild();
     if (report.status != site::BuildStatus::kRefused) {
         lstNotFeatured_ = report.lstNotFeatured;
@@ -497,7 +494,7 @@ void MainWindow::FinishBuild(site::BuildReport report) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!build_running_) {
+    if (!building()) {
         event->accept();
         return;
     }
@@ -508,7 +505,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                                         ui::MessageIcon::kQuestion)) {
         return;  // keep waiting
     }
-    if (!build_running_) {
+    if (!building()) {
         close();  // the build ended while the question was open
         return;
     }

@@ -74,7 +74,7 @@ public:
     const rewrite::RuleBase& lstReglas() const { return rules_.lstReglas(); }
     QString optinCode;
     // True while a build runs off the window's thread.
-    bool building() const { return build_running_; }
+    bool building() const { return build_thread_.joinable(); }
     // The report of the last build that ran.
     const std::optional<site::BuildReport>& lastReport() const { return last_report_; }
 
@@ -125,11 +125,10 @@ private:
     std::vector<std::string> lstNotFeatured2_;
     ui::WindowRules rules_;
     std::unique_ptr<Observer> observer_;
-    // The thread of the running (or last) build; joined when its report is
-    // taken and when the window goes.
+    // The thread of the running build, joinable until its report is taken
+    // (or the window goes): whether a build runs is whether it is joinable.
     std::thread build_thread_;
     bool taking_ = false;
-    bool build_running_ = false;
     // The window was asked to close during a build and closes when it ends.
     bool close_after_build_ = false;
     std::optional<site::BuildReport> last_report_;
