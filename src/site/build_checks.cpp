@@ -4,21 +4,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <system_error>
 
 #include "kit/file_kit.h"
+#include "site/staging.h"
 
 namespace quorvane::site {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Within(const fs::path& base, const fs::path& path) {
-    const auto [b, p] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
-    (void)p;
-    return b == base.end();
-}
 
 // "" when the link at `link` resolves inside `base`, otherwise the refusal.
 std::string CheckLink(const fs::path& link, const fs::path& base) {
@@ -31,7 +25,7 @@ std::string CheckLink(const fs::path& link, const fs::path& base) {
         return "'" + link.string() + "' is a symbolic link that cannot be followed (" +
                ec.message() + "); the build writes only inside '" + base.string() + "'";
     }
-    if (Within(base, target)) return "";
+    if (IsInside(target, base)) return "";
     return "'" + link.string() + "' is a symbolic link that leads outside '" + base.string() +
            "' (to '" + target.string() + "'); the build writes only inside it";
 }

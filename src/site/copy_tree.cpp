@@ -17,11 +17,6 @@ struct PlannedFile {
     bool exists;
 };
 
-bool IsInside(const fs::path& path, const fs::path& folder) {
-    const auto rel = path.lexically_relative(folder);
-    return !rel.empty() && *rel.begin() != "..";
-}
-
 }  // namespace
 
 std::vector<CopyProblem> CopyTree(const fs::path& source, const fs::path& destination,

@@ -408,7 +408,11 @@ bool StaysInside(const fs::path& folder, const fs::path& root) {
     }
     const fs::path real = fs::canonical(probe, ec);
     if (ec) return false;
-    const fs::path rel = real.lexically_relative(real_root);
+    return IsInside(real, real_root);
+}
+
+bool IsInside(const fs::path& path, const fs::path& folder) {
+    const fs::path rel = path.lexically_relative(folder);
     return !rel.empty() && *rel.begin() != "..";
 }
 

@@ -108,6 +108,10 @@ bool KeepOldSite(const std::filesystem::path& old_site, const std::filesystem::p
                  std::vector<FolderMode>* folder_modes, std::string* error);
 void ApplyFolderModes(const std::vector<FolderMode>& folder_modes);
 
+// True when `path` is `folder` or below it, comparing the two as written
+// (both already resolved).
+bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // True when `folder`, or the nearest of its parents that exists, resolves to
 // a place inside `root`: writing there cannot reach the old site or anything
 // outside the new one through a symbolic link.
