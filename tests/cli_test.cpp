@@ -17,12 +17,14 @@
 #include "cli/commands.h"
 #include "kit/program_folder.h"
 #include "kit/unicode.h"
+#include "support/program_file.h"
 #include "support/temp_dir.h"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgramFile;
 using testing::ReadAll;
 using testing::TempDir;
 
@@ -101,8 +103,7 @@ TEST(Cli, VersionAndHelp) {
 }
 
 TEST(Cli, TheProgramItselfExitsWithTheStatus) {
-    const char* env = std::getenv("QUORVANE_TEST_BIN");
-    const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
+    const std::string bin = ProgramFile();
     const int status = std::system((bin + " --version > /dev/null").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const int bad =

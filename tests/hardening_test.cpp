@@ -18,12 +18,14 @@
 #include "kit/file_kit.h"
 #include "site/build.h"
 #include "site/folder_listing.h"
+#include "support/program_file.h"
 #include "support/temp_dir.h"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgramFile;
 using testing::ReadAll;
 using testing::TempDir;
 
@@ -48,8 +50,7 @@ struct Exit {
 
 // Runs the program file with `args` under `sh`; `prefix` goes before it (a ulimit).
 Exit Program(const std::string& args, const std::string& prefix = "") {
-    const char* env = std::getenv("QUORVANE_TEST_BIN");
-    const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
+    const std::string bin = ProgramFile();
     TempDir out;
     // The redirections come first, so that one in `args` wins.
     const std::string command = prefix + " '" + bin + "' > '" + (out / "out").string() + "' 2> '" +
@@ -458,8 +459,7 @@ TEST_F(HardeningTest, StreamsThatFailAreReported) {
         EXPECT_EQ(run.out, c.out) << c.name;
     }
     // A reader that goes away: the rest of the output cannot be written.
-    const char* env = std::getenv("QUORVANE_TEST_BIN");
-    const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
+    const std::string bin = ProgramFile();
     const std::string pipeline = "{ '" + bin + "' spin " + Quote(text) + " 2>" +
                                  Quote(dir_ / "err") + "; echo $? >" + Quote(dir_ / "status") +
                                  "; } | head -c 1 >/dev/null";

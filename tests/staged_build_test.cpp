@@ -21,6 +21,7 @@
 #include "site/build.h"
 #include "site/folder_listing.h"
 #include "site/staging.h"
+#include "support/program_file.h"
 #include "support/temp_dir.h"
 
 namespace quorvane {
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using site::BuildStage;
+using testing::ProgramFile;
 using testing::ReadAll;
 using testing::TempDir;
 
@@ -276,8 +278,7 @@ struct Exit {
     std::string out;
 };
 Exit Program(const std::string& args) {
-    const char* env = std::getenv("QUORVANE_TEST_BIN");
-    const std::string bin = env != nullptr ? env : QUORVANE_BINARY_DIR "/quorvane";
+    const std::string bin = ProgramFile();
     TempDir out;
     const std::string command =
         "'" + bin + "' " + args + " > '" + (out / "out").string() + "' 2>&1";
