@@ -125,9 +125,10 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
     trie.Build(&first_tokens_, &next_tokens_);
 }
 
-RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random) const {
+RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random,
+                                        const RewriteOptions& options) const {
     const std::string spun = kit::Spin(text, random);
-    return RewriteSpun(spun);
+    return RewriteSpun(spun, options);
 }
 
 namespace {
@@ -229,7 +230,8 @@ struct Walk {
 // time: gather the candidates, locate them, match them, then write the
 // matches taken so far (step 4); a component still open waits for the next
 // stretch (invariant 5).
-RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
+RewriteResult RewriteEngine::RewriteSpun(std::string_view text,
+                                         [[maybe_unused]] const RewriteOptions& options) const {
     const ScannedText scan = ScanText(text);
     RewriteResult result;
     result.words = scan.words;
@@ -268,8 +270,9 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text) const {
     return result;
 }
 
-std::string RewriteEngine::RewriteAndSpin(const std::string& body, kit::Random& random) const {
-    const RewriteResult rewritten = Reescribir(body, random);
+std::string RewriteEngine::RewriteAndSpin(const std::string& body, kit::Random& random,
+                                          [[maybe_unused]] const RewriteOptions& options) const {
+    const RewriteResult rewritten = Reescribir(body, random, options);
     return kit::Spin(rewritten.spintax, random);
 }
 

@@ -34,6 +34,18 @@ struct RewriteResult {
     std::string Report() const;
 };
 
+// How the groups of the matches are dressed. Whatever the options, a match
+// that begins a sentence (after ". ", "! " or "? ", or one of those with a
+// closing quote) with a capital gets options that begin with a capital.
+struct RewriteOptions {
+    // A match that begins with a capital gets options that begin with one;
+    // a match written all in capitals gets options all in capitals.
+    bool keep_capitals = false;
+    // The group of a match offers the text as it stood first, so that a rule
+    // of two terms varies too.
+    bool keep_original = false;
+};
+
 class RewriteEngine {
 public:
     // Indexes the rules once, in time and memory linear in their size; the
@@ -43,14 +55,16 @@ public:
 
     // Reescribir: spins the text (spintax already in it is resolved first),
     // then rewrites it.
-    RewriteResult Reescribir(std::string_view text, kit::Random& random) const;
+    RewriteResult Reescribir(std::string_view text, kit::Random& random,
+                             const RewriteOptions& options = {}) const;
 
     // An article body as a build writes it: rewritten into spintax, then
     // spun into one variant with the same generator.
-    std::string RewriteAndSpin(const std::string& body, kit::Random& random) const;
+    std::string RewriteAndSpin(const std::string& body, kit::Random& random,
+                               const RewriteOptions& options = {}) const;
 
     // The rewrite of a text that is already spun.
-    RewriteResult RewriteSpun(std::string_view text) const;
+    RewriteResult RewriteSpun(std::string_view text, const RewriteOptions& options = {}) const;
 
 private:
     // The group of every term that can take a match; where a group stands
