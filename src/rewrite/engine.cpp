@@ -127,6 +127,8 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
 
 RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random,
                                         const RewriteOptions& options) const {
+    // A text without braces spins to itself: no copy of it is needed.
+    if (text.find('{') == std::string_view::npos) return RewriteSpun(text, options);
     const std::string spun = kit::Spin(text, random);
     return RewriteSpun(spun, options);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/huge_pages.h"
 #include "rewrite/dressing.h"
 #include "rewrite/group_table.h"
 #include "rewrite/overlap.h"
@@ -47,6 +48,7 @@ public:
 
     explicit OutputBuffer(std::size_t capacity) {
         data_.reserve(std::max<std::size_t>(capacity, 4 * kBlock));
+        kit::AdviseHugePages(data_.data(), data_.capacity());
     }
 
     // `readable`: how many bytes from text.data() on may be read.
@@ -80,8 +82,10 @@ public:
 
 private:
     [[gnu::noinline]] void Open(std::size_t size) {
-        if (data_.capacity() - used_ < size + kBlock)
+        if (data_.capacity() - used_ < size + kBlock) {
             data_.reserve(std::max(data_.capacity() * 2, used_ + size + kBlock));
+            kit::AdviseHugePages(data_.data(), data_.capacity());
+        }
         data_.resize(
             std::min(data_.capacity(), std::max(data_.size() + kStep, used_ + size + kBlock)));
     }
