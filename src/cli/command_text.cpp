@@ -166,7 +166,12 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     const rewrite::RewriteEngine engine(rules);
     kit::Random random = common.MakeRandom();
     const rewrite::RewriteResult result = engine.Reescribir(text, random);
-    out << (options.spintax ? result.spintax : kit::Spin(result.spintax, random));
+    // Not a conditional expression: its two sides would copy the spintax.
+    if (options.spintax) {
+        out << result.spintax;
+    } else {
+        out << kit::Spin(result.spintax, random);
+    }
     err << result.Report() << "\n";
     return kExitDone;
 }
