@@ -51,11 +51,17 @@ function termEnd(original, at, next, last) {
     return original.indexOf(next, at + 1);
 }
 
-// A guard writes the matched text back as it stood: a one-term rule such as
+// A guard writes the matched text back as it stood (ignoring case): a one-term rule such as
 // {not nearly} keeps a phrase from being cut by other rules. It changes no
 // word, so the figures do not count it as a replacement.
 function isGuard(r) {
-    return r.options.length === 1 && r.options[0].toLowerCase() === r.term.toLowerCase();
+    return r.options.length === 1 && foldWord(r.options[0]) === foldWord(r.term);
+}
+
+// A word as a reader tells it from another: case, and a typographic
+// apostrophe (which the engine matches like a straight one), do not count.
+function foldWord(w) {
+    return w.toLowerCase().replace(/\u2019/g, "'");
 }
 
 // Counts of one rewritten text: `terms` replacements (guards left out),
@@ -93,10 +99,10 @@ function editDistance(a, b) {
     return max;
 }
 
-// Words are compared ignoring case: a capital that moves to the start of a
-// sentence changes no word for a reader.
+// The words of a text, compared with foldWord: a capital that moves to the
+// start of a sentence changes no word for a reader.
 function folded(text) {
-    return words(text).map((w) => w.toLowerCase());
+    return words(text).map(foldWord);
 }
 
 // The words of `original` that `variant` does not keep, when the variant's

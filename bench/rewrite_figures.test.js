@@ -53,6 +53,7 @@ test("guards are no replacements and phrases count all their words", () => {
         [[r("big", "large")], { terms: 1, termWords: 1, guards: 0 }],
         [[r("in order to", "so as to")], { terms: 1, termWords: 3, guards: 0 }],
         [[r("Not nearly", "not nearly")], { terms: 0, termWords: 0, guards: 1 }],
+        [[r("don\u2019t know", "don't know")], { terms: 0, termWords: 0, guards: 1 }],
         // One option that differs, or several options, is a replacement.
         [[r("not nearly", "nowhere near")], { terms: 1, termWords: 2, guards: 0 }],
         [[r("not nearly", "not nearly", "nowhere near")], { terms: 1, termWords: 2, guards: 0 }],
@@ -70,6 +71,7 @@ test("the alignment counts the words not kept", () => {
         ["a big dog barks", "a big dog barks", 0, 0],
         ["a big dog barks", "a large dog barks", 1, 1],
         ["A big dog barks", "a big dog barks", 0, 0],
+        ["they don\u2019t bark", "They don't bark", 0, 0],
         ["a big dog barks", "a huge hound barks", 2, 2],
         ["in order to go", "to go", 2, 1],
         ["to go", "in order to go", 0, 1],
