@@ -248,9 +248,10 @@ function printSet(set, t, args, context) {
     console.log(`the program's count of replacements (guards included): ${t.programReplaced}`);
     console.log(`a spun variant differs from the original: ${share(t.plain.notKept, t.words)}` +
                 ` of the original's words (mean of ${seeds})`);
-    keepRow("a spun variant differs from the original", share(t.keep.notKept, t.words));
+    keepRow("a spun variant differs from the original",
+            `${share(t.keep.notKept, t.words)} of the original's words (mean of ${seeds})`);
     console.log(`two spun variants differ: ${share(t.plain.between, t.words)} of the original's words (${seeds})`);
-    keepRow("two spun variants differ", share(t.keep.between, t.words));
+    keepRow("two spun variants differ", `${share(t.keep.between, t.words)} of the original's words (${seeds})`);
     console.log(`options keeping the word class: ${t.kept} of ${t.singleOptions} = ` +
                 `${pct(t.kept, t.singleOptions)} (single words for single words only; phrases are judged by reading)`);
     console.log(`single-word replacements that are function words (tagger): ${t.functionWords} of ${t.singleTerms}`);
