@@ -153,7 +153,9 @@ function proseSets(args) {
 
 // The tagger's view of one replacement, added to `tally`: the word class of
 // the term and of each option, for single words only (a phrase is judged by
-// reading); the sentence before and after each option for the sample.
+// reading); the sentence before and after each option for the sample. An
+// option keeps the class when it gets the same tag (as "can't" for "cannot",
+// both auxiliaries) or the same coarse class (a noun for a proper noun).
 function checkReplacement(r, original, tally) {
     const s = sentenceAround(original, r.offset);
     const before = s.text;
@@ -168,7 +170,8 @@ function checkReplacement(r, original, tally) {
     r.options.forEach((o, i) => {
         if (figures.words(o).length !== 1) return;
         ++tally.singleOptions;
-        if (COARSE[was] !== undefined && COARSE[was] === COARSE[tags(afters[i])[k]]) ++tally.kept;
+        const now = tags(afters[i])[k];
+        if (now === was || (COARSE[was] !== undefined && COARSE[was] === COARSE[now])) ++tally.kept;
     });
     return { before, afters };
 }
