@@ -1,5 +1,6 @@
 // Writes N generated articles of 600 words into a folder, as plain text or
-// as Hugo content. Usage: make_articles DIR N [--hugo]
+// as Hugo content, or a generated rule base of N lines into a file.
+// Usage: make_articles DIR N [--hugo] | make_articles --rules FILE N
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,11 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
+    if (std::string(argv[1]) == "--rules") {
+        if (argc < 4) return 2;
+        std::ofstream(argv[2], std::ios::binary) << quorvane::bench::MakeRules(std::stoi(argv[3]), 1);
+        return 0;
+    }
     const std::filesystem::path dir = argv[1];
     const int count = std::stoi(argv[2]);
     const bool hugo = argc > 3 && std::string(argv[3]) == "--hugo";

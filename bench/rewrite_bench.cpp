@@ -89,6 +89,39 @@ void BM_LoadAndIndexRules(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndIndexRules)->Unit(benchmark::kMillisecond);
 
+// A rule base of 20,000 lines with phrases (article_maker.h): loading and
+// indexing it, and rewriting ten megabytes with it.
+const std::filesystem::path& SyntheticRuleFile() {
+    static const std::filesystem::path path = [] {
+        const auto p = std::filesystem::temp_directory_path() / "quorvane-bench-rules-20000.txt";
+        std::ofstream(p, std::ios::binary) << bench::MakeRules(20000, 1);
+        return p;
+    }();
+    return path;
+}
+
+void BM_LoadAndIndexSyntheticRules(benchmark::State& state) {
+    for (auto _ : state) {
+        rewrite::RuleBase rules;
+        std::string error;
+        rules.Load(SyntheticRuleFile(), &error);
+        const rewrite::RewriteEngine engine(rules);
+        benchmark::DoNotOptimize(&engine);
+    }
+}
+BENCHMARK(BM_LoadAndIndexSyntheticRules)->Unit(benchmark::kMillisecond);
+
+void BM_EngineSyntheticRules(benchmark::State& state) {
+    rewrite::RuleBase rules;
+    std::string error;
+    rules.Load(SyntheticRuleFile(), &error);
+    const rewrite::RewriteEngine engine(rules);
+    const std::string text = bench::MakeText(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(engine.RewriteSpun(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_EngineSyntheticRules)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
 // One rule line of range(0) terms: indexing costs time linear in the line,
 // so the time per term stays flat as the line grows.
 void BM_LoadLongRule(benchmark::State& state) {

@@ -175,7 +175,12 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     const rewrite::RewriteResult result = engine.Reescribir(
         text, random,
         {.keep_capitals = options.keep_capitals, .keep_original = options.keep_original});
-    out << (options.spintax ? result.spintax : kit::Spin(result.spintax, random));
+    // Not a conditional expression: its two sides would copy the spintax.
+    if (options.spintax) {
+        out << result.spintax;
+    } else {
+        out << kit::Spin(result.spintax, random);
+    }
     err << result.Report() << "\n";
     return kExitDone;
 }

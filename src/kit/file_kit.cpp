@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "kit/huge_pages.h"
 #include "kit/unicode.h"
 
 namespace quorvane::kit {
@@ -154,6 +155,8 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
     try {
         // Read straight into the text: room for the whole file and one byte
         // more, so that the read that finds its end needs no more room.
+        bytes->reserve(static_cast<std::size_t>(st.st_size) + 1);
+        AdviseHugePages(bytes->data(), bytes->capacity());
         bytes->resize(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t have = 0;
         for (;;) {

@@ -88,6 +88,37 @@ char32_t ToUpper(char32_t c) {
     return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
 }
 
+char32_t ToTitle(char32_t c) {
+    if (c < 0x80) return ToUpper(c);
+    if (c >= kRawByteBase) return c;
+    return static_cast<char32_t>(u_totitle(static_cast<UChar32>(c)));
+}
+
+bool IsCapital(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z';
+    if (c >= kRawByteBase) return false;
+    const auto u = static_cast<UChar32>(c);
+    return u_isupper(u) || u_istitle(u);
+}
+
+bool IsLowerCaseLetter(char32_t c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z';
+    if (c >= kRawByteBase) return false;
+    return u_islower(static_cast<UChar32>(c));
+}
+
+bool IsLetter(char32_t c) {
+    if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    if (c >= kRawByteBase) return false;
+    return u_isalpha(static_cast<UChar32>(c));
+}
+
+bool IsDigit(char32_t c) {
+    if (c < 0x80) return c >= '0' && c <= '9';
+    if (c >= kRawByteBase) return false;
+    return u_isdigit(static_cast<UChar32>(c));
+}
+
 std::string LowerCase(std::string_view s) {
     std::string out;
     out.reserve(s.size());

@@ -30,6 +30,16 @@ bool IsValidUtf8(std::string_view s);
 // Unicode map to themselves.
 char32_t ToLower(char32_t c);
 char32_t ToUpper(char32_t c);
+// The title-case mapping: what a capital first letter of a word is ("ǆ" is
+// "ǅ", not "Ǆ").
+char32_t ToTitle(char32_t c);
+
+// Character classes of Unicode (ICU): a capital is an upper-case or title-case
+// letter; values outside Unicode are neither capital, lower case nor letter.
+bool IsCapital(char32_t c);
+bool IsLowerCaseLetter(char32_t c);
+bool IsLetter(char32_t c);
+bool IsDigit(char32_t c);
 
 // The text with every character replaced by its simple lower-case mapping.
 std::string LowerCase(std::string_view s);

@@ -111,22 +111,24 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
     // at a row that has a group already never takes anything: neither needs a
     // group.
     TrieBuilder trie;
-    for (const std::string& rule : rules.lstReglas()) {
+    ForEachAppliedRule(rules, [&](std::string_view rule) {
         const std::vector<std::string> terms = SplitRuleIntoTerms(rule);
-        if (terms.empty()) continue;
+        if (terms.empty()) return;
         RuleCutter cutter(rule);
         for (const std::string& term : terms) {
             if (kit::LowerCase(term) != term) continue;
             const std::uint32_t row = trie.AddTerm(term);
             if (!trie.HasGroup(row)) trie.SetGroup(row, groups_.Add(cutter, term));
         }
-    }
+    });
     groups_.Finish();
     trie.Build(&first_tokens_, &next_tokens_);
 }
 
 RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random,
                                         const RewriteOptions& options) const {
+    // A text without braces spins to itself: no copy of it is needed.
+    if (text.find('{') == std::string_view::npos) return RewriteSpun(text, options);
     const std::string spun = kit::Spin(text, random);
     return RewriteSpun(spun, options);
 }
@@ -231,12 +233,12 @@ struct Walk {
 // matches taken so far (step 4); a component still open waits for the next
 // stretch (invariant 5).
 RewriteResult RewriteEngine::RewriteSpun(std::string_view text,
-                                         [[maybe_unused]] const RewriteOptions& options) const {
+                                         const RewriteOptions& options) const {
     const ScannedText scan = ScanText(text);
     RewriteResult result;
     result.words = scan.words;
 
-    SpintaxWriter writer(text, scan, groups_);
+    SpintaxWriter writer(text, scan, groups_, options);
     Components components;
     auto write_taken = [&] {
         const std::span<const Match> taken = components.taken();
@@ -267,11 +269,14 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text,
     components.Close();
     write_taken();
     result.spintax = writer.Finish();
+    if (result.replacements > 0 && WritesOnlyTypographicApostrophes(text)) {
+        WriteApostrophesTypographic(&result.spintax);
+    }
     return result;
 }
 
 std::string RewriteEngine::RewriteAndSpin(const std::string& body, kit::Random& random,
-                                          [[maybe_unused]] const RewriteOptions& options) const {
+                                          const RewriteOptions& options) const {
     const RewriteResult rewritten = Reescribir(body, random, options);
     return kit::Spin(rewritten.spintax, random);
 }

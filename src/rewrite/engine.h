@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "kit/tool_kit.h"
+#include "rewrite/dressing.h"
 #include "rewrite/group_table.h"
 #include "rewrite/rule_base.h"
 #include "rewrite/token_index.h"
@@ -34,18 +35,6 @@ struct RewriteResult {
     std::string Report() const;
 };
 
-// How the groups of the matches are dressed. Whatever the options, a match
-// that begins a sentence (after ". ", "! " or "? ", or one of those with a
-// closing quote) with a capital gets options that begin with a capital.
-struct RewriteOptions {
-    // A match that begins with a capital gets options that begin with one;
-    // a match written all in capitals gets options all in capitals.
-    bool keep_capitals = false;
-    // The group of a match offers the text as it stood first, so that a rule
-    // of two terms varies too.
-    bool keep_original = false;
-};
-
 class RewriteEngine {
 public:
     // Indexes the rules once, in time and memory linear in their size; the
@@ -54,7 +43,8 @@ public:
     explicit RewriteEngine(const RuleBase& rules);
 
     // Reescribir: spins the text (spintax already in it is resolved first),
-    // then rewrites it.
+    // then rewrites it. A group is dressed to fit its match (dressing.h); in a
+    // text that writes its apostrophes only as U+2019, the groups do too.
     RewriteResult Reescribir(std::string_view text, kit::Random& random,
                              const RewriteOptions& options = {}) const;
 

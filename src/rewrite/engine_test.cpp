@@ -58,6 +58,58 @@ TEST(RewriteEngine, Table) {
     }
 }
 
+// Groups dressed to fit their match: capitals at a sentence start always,
+// the settings' capitals and matched text when asked, typographic apostrophes.
+TEST(RewriteEngine, DressesGroupsToFitTheirMatch) {
+    const std::vector<std::string> big = {"{big|large|huge}"};
+    const std::vector<std::string> phrase = {"{as well as|in addition to|along with}"};
+    const std::vector<std::string> dont = {"{do not|don't}"};
+    const RewriteOptions none;
+    const RewriteOptions capitals{true, false};
+    const RewriteOptions original{false, true};
+    const RewriteOptions both{true, true};
+    const struct {
+        std::vector<std::string> rules;
+        std::string text;
+        RewriteOptions options;
+        std::string spintax;
+    } cases[] = {
+        {big, "It rained. Big dogs ran", none, "It rained. {Large|Huge} dogs ran"},
+        {big, "Wow! Big dogs? Big cats", none, "Wow! {Large|Huge} dogs? {Large|Huge} cats"},
+        {big, "\"Run.\" Big dogs", none, "\"Run.\" {Large|Huge} dogs"},
+        {big, "It rained. big dogs", none, "It rained. {large|huge} dogs"},
+        {big, "a Big dog", none, "a {large|huge} dog"},
+        {big, "a Big dog", capitals, "a {Large|Huge} dog"},
+        {big, "a BIG dog", capitals, "a {LARGE|HUGE} dog"},
+        {big, "Stop. BIG dogs", none, "Stop. {Large|Huge} dogs"},
+        {big, "a big dog", original, "a {big|large|huge} dog"},
+        {big, "a Big dog, big.", original, "a {Big|large|huge} dog, {big|large|huge}."},
+        {big, "a Big dog", both, "a {Big|Large|Huge} dog"},
+        {big, "It rained. Big dogs", original, "It rained. {Big|Large|Huge} dogs"},
+        {{"{big|large}"}, "a big dog", original, "a {big|large} dog"},
+        {{"{not nearly}"}, "is Not nearly done", both, "is {Not nearly} done"},
+        {phrase, "Yes. As well as cats", none, "Yes. {In addition to|Along with} cats"},
+        {phrase, "cats as well as dogs", original,
+         "cats {as well as|in addition to|along with} dogs"},
+        {{"{\xC3\xA9t\xC3\xA9|summer}"}, "Go. Summer is", none, "Go. {\xC3\x89t\xC3\xA9} is"},
+        // Typographic apostrophes match too, and a text that writes only
+        // those gets no straight one.
+        {dont, "I don\xE2\x80\x99t know", none, "I {do not} know"},
+        {dont, "Fine. Don\xE2\x80\x99t go", none, "Fine. {Do not} go"},
+        {dont, "you do not see it\xE2\x80\x99s", none, "you {don\xE2\x80\x99t} see it\xE2\x80\x99s"},
+        {dont, "you do not see it's", none, "you {don't} see it's"},
+        {dont, "you do not see it's, don\xE2\x80\x99t go", none,
+         "you {don't} see it's, {do not} go"},
+    };
+    for (const auto& c : cases) {
+        const RewriteEngine engine{RuleBase(c.rules)};
+        EXPECT_EQ(engine.RewriteSpun(c.text, c.options).spintax, c.spintax) << c.text;
+        EXPECT_EQ(quorvane::testing::LiteralRewrite(RuleBase(c.rules), c.text, c.options).spintax,
+                  c.spintax)
+            << "literal: " << c.text;
+    }
+}
+
 TEST(RewriteEngine, WorkedExampleOfTheEngineReadme) {
     // A term of two tokens, and a term of one inside it, lose to the term
     // earlier in the loop's order that overlaps both.
@@ -137,8 +189,9 @@ public:
     }
 
     std::string Text() {
-        static const char* const kGlue[] = {" ",    " ",  " ",  ", ", ". ", ": ", "  ", "\n",
-                                            "\r\n", "! ", "%%", " %", ",",  ".",  ":"};
+        static const char* const kGlue[] = {
+            " ",    " ",    " ",  ", ", ". ", ": ", "  ", "\n", "\r\n", "! ", "%%", " %",
+            ",",    ".",    ":",  "? ", ".\" ", "!\xE2\x80\x9D ", ".' ", "'", "\xE2\x80\x99"};
         std::string text = Pick(3) == 0 ? " " : "";
         // Now and then a long text: chains of matches, tokens across words of
         // the scan's bit masks.
@@ -165,7 +218,8 @@ private:
             "%", "a a", "the", "go",
             "\xE2\x84\xAA"
             "ey",
-            "key", "i", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9",
+            "key", "i", "\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89",
+            "don't", "Don't", "don\xE2\x80\x99t", "DON'T", "It's", "do not",
             // Longer than eight bytes, with the same first eight bytes.
             "understanding", "understandinx", "understandable", "Understanding",
             "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
@@ -196,8 +250,10 @@ TEST(RewriteEngine, MatchesTheLiteralLoopOnGeneratedCases) {
         const RewriteEngine engine(rules);
         for (int k = 0; k < 2; ++k) {
             const std::string text = make.Text();
-            const RewriteResult fast = engine.RewriteSpun(text);
-            const RewriteResult literal = quorvane::testing::LiteralRewrite(rules, text);
+            // Every choice of the settings in turn.
+            const RewriteOptions options{(seed & 1) != 0, (seed & 2) != 0};
+            const RewriteResult fast = engine.RewriteSpun(text, options);
+            const RewriteResult literal = quorvane::testing::LiteralRewrite(rules, text, options);
             std::string listing;
             for (const auto& r : rules.lstReglas()) listing += r + "\n";
             ASSERT_EQ(fast.spintax, literal.spintax) << "seed " << seed << "\nrules:\n"

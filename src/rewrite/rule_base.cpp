@@ -28,4 +28,23 @@ std::string RuleWithoutTerm(std::string_view rule, std::string_view term) {
     return g;
 }
 
+bool WritesOnlyTypographicApostrophes(std::string_view text) {
+    return text.find('\'') == std::string_view::npos &&
+           text.find(kTypographicApostrophe) != std::string_view::npos;
+}
+
+void WriteApostrophesTypographic(std::string* text) {
+    std::size_t at = text->find('\'');
+    if (at == std::string::npos) return;
+    std::string out;
+    out.reserve(text->size() + 64);
+    std::size_t from = 0;
+    for (; at != std::string::npos; at = text->find('\'', from)) {
+        out.append(*text, from, at - from).append(kTypographicApostrophe);
+        from = at + 1;
+    }
+    out.append(*text, from);
+    *text = std::move(out);
+}
+
 }  // namespace quorvane::rewrite

@@ -26,6 +26,37 @@ private:
     std::vector<std::string> lstReglas_;
 };
 
+// U+2019 in UTF-8: the apostrophe of typeset and most web text.
+inline constexpr std::string_view kTypographicApostrophe = "\xE2\x80\x99";
+
+// The lines the engine applies, in order: each line of the base and, after
+// each line that holds a "'", its twin with every "'" written as U+2019, so
+// that a text written with typographic apostrophes is rewritten alike. Calls
+// f(std::string_view) per line.
+template <class F>
+void ForEachAppliedRule(const RuleBase& rules, F&& f) {
+    std::string twin;
+    for (const std::string& rule : rules.lstReglas()) {
+        f(std::string_view(rule));
+        if (rule.find('\'') == std::string::npos) continue;
+        twin.clear();
+        for (const char c : rule) {
+            if (c == '\'') {
+                twin.append(kTypographicApostrophe);
+            } else {
+                twin.push_back(c);
+            }
+        }
+        f(std::string_view(twin));
+    }
+}
+
+// Whether `text` writes an apostrophe, and writes it only as U+2019: the
+// groups put into such a text write theirs the same way.
+bool WritesOnlyTypographicApostrophes(std::string_view text);
+// Every "'" of `text` written as U+2019.
+void WriteApostrophesTypographic(std::string* text);
+
 // The terms of a rule line in line order: every brace deleted, then cut at
 // each "|"; nothing trimmed. A line that is not braced (first character "{",
 // last "}") has no terms.

@@ -6,8 +6,40 @@ namespace quorvane::rewrite {
 
 // Twice the text: room for about one group per word before the buffer grows.
 SpintaxWriter::SpintaxWriter(std::string_view text, const ScannedText& scan,
-                             const GroupTable& groups)
-    : text_(text), scan_(scan), groups_(groups), percent_(scan.percent), out_(2 * text.size()) {}
+                             const GroupTable& groups, const RewriteOptions& options)
+    : text_(text),
+      scan_(scan),
+      groups_(groups),
+      options_(options),
+      percent_(scan.percent),
+      out_(2 * text.size()) {}
+
+Dress SpintaxWriter::DressAt(std::size_t start, std::size_t end) const {
+    return DressFor(text_.substr(0, start), text_.substr(start + 1, end - 2 - start), options_);
+}
+
+// The loop's buffer holds "%%", the protected group and the boundary
+// character ("%%" for a blank) where the match stood; written through the
+// restoring pass, that gives what the last pass makes of it, whatever "%"
+// stands before.
+void SpintaxWriter::WriteDressed(const Match& m, std::size_t start, std::size_t end,
+                                 Dress dress) {
+    std::string group;
+    groups_.ForEachProtectedPiece(groups_.Read(GroupOf(m.priority)),
+                                  [&](std::string_view piece, std::size_t) { group.append(piece); });
+    std::string matched;
+    for (const char c : text_.substr(start + 1, end - 2 - start)) {
+        if (c == ' ') {
+            matched.append("%%");
+        } else {
+            matched.push_back(c);
+        }
+    }
+    const char boundary = BoundaryOf(m.priority);
+    out_.Write("%%");
+    out_.Write(DressGroup(group, matched, dress));
+    out_.Write(boundary == ' ' ? std::string_view("%%") : std::string_view(&boundary, 1));
+}
 
 void SpintaxWriter::CopyText(std::size_t to) {
     if (percent_) {
@@ -18,7 +50,17 @@ void SpintaxWriter::CopyText(std::size_t to) {
 }
 
 void SpintaxWriter::WriteRestoring(const Match& m) {
-    CopyText(scan_.Original(m.start));
+    const std::size_t start = scan_.Original(m.start);
+    CopyText(start);
+    if (MayNeedDress(start)) {
+        const std::size_t end = scan_.Original(m.end);
+        const Dress dress = DressAt(start, end);
+        if (!dress.plain()) {
+            WriteDressed(m, start, end, dress);
+            copied_ = end;
+            return;
+        }
+    }
     const GroupTexts group = groups_.Read(GroupOf(m.priority));
     const char boundary = BoundaryOf(m.priority);
     if (out_.pending()) {
@@ -65,6 +107,19 @@ void SpintaxWriter::WriteTaken(std::span<const Match> taken) {
     std::size_t from = copied_;
     for (const Match& m : taken) {
         const std::size_t start = offsets != nullptr ? offsets[m.start] : m.start;
+        if (MayNeedDress(start)) [[unlikely]] {
+            const std::size_t end = offsets != nullptr ? offsets[m.end] : m.end;
+            const Dress dress = DressAt(start, end);
+            if (!dress.plain()) {
+                buffer.Seek(to);
+                buffer.Append(text.substr(from, start - from), text.size() - from);
+                WriteDressed(m, start, end, dress);
+                to = buffer.cursor();
+                limit = buffer.limit();
+                from = end;
+                continue;
+            }
+        }
         const GroupTexts group = GroupTable::ReadAt(groups, GroupOf(m.priority));
         const std::size_t gap = start - from;
         // A shared group's length has its top bit set, so it always takes

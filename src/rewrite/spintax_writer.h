@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/huge_pages.h"
+#include "rewrite/dressing.h"
 #include "rewrite/group_table.h"
 #include "rewrite/overlap.h"
 #include "rewrite/text_scan.h"
@@ -46,6 +48,7 @@ public:
 
     explicit OutputBuffer(std::size_t capacity) {
         data_.reserve(std::max<std::size_t>(capacity, 4 * kBlock));
+        kit::AdviseHugePages(data_.data(), data_.capacity());
     }
 
     // `readable`: how many bytes from text.data() on may be read.
@@ -79,8 +82,10 @@ public:
 
 private:
     [[gnu::noinline]] void Open(std::size_t size) {
-        if (data_.capacity() - used_ < size + kBlock)
+        if (data_.capacity() - used_ < size + kBlock) {
             data_.reserve(std::max(data_.capacity() * 2, used_ + size + kBlock));
+            kit::AdviseHugePages(data_.data(), data_.capacity());
+        }
         data_.resize(
             std::min(data_.capacity(), std::max(data_.size() + kStep, used_ + size + kBlock)));
     }
@@ -141,8 +146,10 @@ private:
 // The output of one run: the text, with each taken match replaced.
 class SpintaxWriter {
 public:
-    // `text` and `scan` (its scan) and `groups` must outlive the writer.
-    SpintaxWriter(std::string_view text, const ScannedText& scan, const GroupTable& groups);
+    // `text` and `scan` (its scan), `groups` and `options` must outlive the
+    // writer.
+    SpintaxWriter(std::string_view text, const ScannedText& scan, const GroupTable& groups,
+                  const RewriteOptions& options);
 
     // Writes the text up to each match, then the match's group and boundary
     // character. The matches are in text order, after any written before.
@@ -156,6 +163,18 @@ private:
     void CopyText(std::size_t to);
     // A match, and the text before it, in a text with a "%".
     void WriteRestoring(const Match& m);
+    // Whether the match whose blank stands at `start` of the text may need its
+    // group dressed: the first byte of its text says no for most matches.
+    bool MayNeedDress(std::size_t start) const {
+        const auto first = static_cast<unsigned char>(text_[start + 1]);
+        return options_.keep_original || static_cast<unsigned>(first - 'A') < 26u || first >= 0x80;
+    }
+    // The dress of the match from `start` (its blank) to `end` (after its
+    // boundary character) of the text.
+    Dress DressAt(std::size_t start, std::size_t end) const;
+    // A match's group dressed, through the last pass as the loop makes it.
+    [[gnu::noinline]] void WriteDressed(const Match& m, std::size_t start, std::size_t end,
+                                        Dress dress);
     // A group cut as it is written, and the text before it.
     [[gnu::noinline]] void AppendShared(std::size_t from, std::size_t start, GroupTexts group,
                                         char boundary);
@@ -163,6 +182,7 @@ private:
     std::string_view text_;
     const ScannedText& scan_;
     const GroupTable& groups_;
+    const RewriteOptions& options_;
     // Only a text with a "%" needs the last pass over its own bytes.
     bool percent_;
     BlankRestorer out_;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/huge_pages.h"
+
 namespace quorvane::rewrite {
 
 // A word character of count_words: a letter, a digit, an apostrophe (also
@@ -51,6 +53,7 @@ public:
     void resize(std::size_t size) {
         if (size > capacity_) {
             std::unique_ptr<char[]> grown(new char[size]);
+            kit::AdviseHugePages(grown.get(), size);
             if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
             data_ = std::move(grown);
             capacity_ = size;

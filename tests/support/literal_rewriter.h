@@ -11,6 +11,9 @@
 
 namespace quorvane::testing {
 
-rewrite::RewriteResult LiteralRewrite(const rewrite::RuleBase& rules, std::string_view spun_text);
+// Dresses each group as the engine does (dressing.h), deciding for itself
+// which occurrence begins a sentence or is written in capitals.
+rewrite::RewriteResult LiteralRewrite(const rewrite::RuleBase& rules, std::string_view spun_text,
+                                      const rewrite::RewriteOptions& options = {});
 
 }  // namespace quorvane::testing

@@ -1,0 +1,16 @@
+#pragma once
+// Large buffers are filled a page at a time, and on Linux each 4 KB page
+// costs a fault when it is first written: ten megabytes of text cost some
+// 2,500 faults per buffer, as much time as rewriting it. Asking for huge
+// pages (2 MB) where the system gives them on request cuts that 512 times.
+
+#include <cstddef>
+
+namespace quorvane::kit {
+
+// Asks the system to back the whole 2 MB pages inside [data, data + size)
+// with huge pages; a no-op for buffers of a few megabytes or less, and where
+// the system has no such request. Call it before the bytes are first written.
+void AdviseHugePages(void* data, std::size_t size);
+
+}  // namespace quorvane::kit
