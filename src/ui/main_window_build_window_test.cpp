@@ -395,6 +395,10 @@ TEST_F(MainWindowTest, SeededRewrittenBuildWritesWhatTheCoreWritesWithThatSeed) 
 TEST_F(MainWindowTest, KeptCapitalsAndOriginalsBuildWhatTheCoreBuildsWithThoseSettings) {
     const fs::path core_home = dir_.path() / "core home";
     fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", core_home, fs::copy_options::recursive);
+    // The options change the site: none of the cases writes the pages of the
+    // plain rewrite with the same seed.
+    const std::map<std::string, std::string> plain_rewrite =
+        CoreDemoPages(core_home, BuildSeed(42), {"rewrite_articles=true"});
     const struct {
         bool capitals;
         bool original;
@@ -417,6 +421,7 @@ TEST_F(MainWindowTest, KeptCapitalsAndOriginalsBuildWhatTheCoreBuildsWithThoseSe
         const std::map<std::string, std::string> window_pages =
             HtmlPages(home_ / "output" / "template1");
         EXPECT_EQ(window_pages.size(), 12u) << flags;
+        EXPECT_TRUE(window_pages != plain_rewrite) << flags;
         ExpectSamePages(
             window_pages,
             CoreDemoPages(core_home, BuildSeed(42),
