@@ -46,6 +46,16 @@ void BM_Spin(benchmark::State& state) {
 }
 BENCHMARK(BM_Spin)->Arg(100000)->Arg(10000);
 
+// A text without braces, as every article that holds no spintax: the spin
+// that comes before each rewrite costs one search and one copy.
+void BM_SpinTextWithoutBraces(benchmark::State& state) {
+    const std::string text = bench::MakeText(static_cast<std::size_t>(state.range(0)));
+    kit::Random random(1);
+    for (auto _ : state) benchmark::DoNotOptimize(kit::Spin(text, random));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SpinTextWithoutBraces)->Arg(10 << 20);
+
 void BM_SpinDeepNesting(benchmark::State& state) {
     const auto depth = static_cast<std::size_t>(state.range(0));
     const std::string text = std::string(depth, '{') + "x|y" + std::string(depth, '}');

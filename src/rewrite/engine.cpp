@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <map>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -40,7 +40,9 @@ namespace {
 
 // The trie of the terms' tokens as it is built: rows numbered in the order
 // they are first reached, each known by its parent (the context it is reached
-// from) and its token.
+// from) and its token. Rows are found again through an open-addressed table
+// of row numbers, their tokens' bytes kept one after the other: tens of
+// thousands of rules cost no allocation per token.
 class TrieBuilder {
 public:
     // The row at the end of `term` (lower case), adding rows as needed.
@@ -50,15 +52,7 @@ public:
         for (;;) {
             std::size_t cut = from;
             while (cut < term.size() && !IsBoundary(term[cut])) ++cut;
-            const auto [it, added] =
-                row_of_.try_emplace({parent, std::string(term.substr(from, cut - from))},
-                                    static_cast<std::uint32_t>(rows_.size()));
-            if (added) {
-                if (rows_.size() >= kMaxRows)
-                    throw std::length_error("rule base: more than 1,073,741,824 rows of tokens");
-                rows_.emplace_back();
-            }
-            const std::uint32_t row = it->second;
+            const std::uint32_t row = RowOf(parent, term.substr(from, cut - from));
             if (cut == term.size()) return row;
             rows_[row].longer = true;
             parent = ParentOf(ContextOf(row, PlaceOf(term[cut])));
@@ -76,11 +70,13 @@ public:
     void Build(TokenIndex* first, TokenIndex* next) const {
         std::vector<TokenIndex::Token> first_tokens;
         std::vector<TokenIndex::Token> next_tokens;
-        for (const auto& [key, row] : row_of_) {
-            const bool is_first = key.first == kFirst;
-            TokenIndex::Token token{is_first ? 0 : ContextFrom(key.first), key.second, {}};
-            token.entry.group = rows_[row].group;
-            if (rows_[row].longer) token.entry.row = row;
+        for (std::uint32_t row = 0; row < rows_.size(); ++row) {
+            const Row& r = rows_[row];
+            const bool is_first = r.parent == kFirst;
+            TokenIndex::Token token{is_first ? 0 : ContextFrom(r.parent), std::string(TokenOf(r)),
+                                    {}};
+            token.entry.group = r.group;
+            if (r.longer) token.entry.row = row;
             (is_first ? first_tokens : next_tokens).push_back(std::move(token));
         }
         first->Build(first_tokens);
@@ -94,13 +90,54 @@ private:
     static std::uint32_t ContextFrom(std::uint64_t parent) {
         return static_cast<std::uint32_t>(parent - 1);
     }
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
     struct Row {
+        std::uint64_t parent;
+        std::size_t token_at;  // in tokens_
+        std::uint32_t token_size;
         std::uint32_t group = TokenIndex::kNoGroup;
         bool longer = false;  // some term continues past this row
     };
+
+    std::string_view TokenOf(const Row& r) const {
+        return std::string_view(tokens_).substr(r.token_at, r.token_size);
+    }
+    static std::uint64_t Hash(std::uint64_t parent, std::string_view token) {
+        return std::hash<std::string_view>{}(token) ^ (parent * 0x9E3779B97F4A7C15ull);
+    }
+
+    std::uint32_t RowOf(std::uint64_t parent, std::string_view token) {
+        if (2 * (rows_.size() + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t s = Hash(parent, token) & mask;; s = (s + 1) & mask) {
+            const std::uint32_t row = slots_[s];
+            if (row == kEmpty) {
+                if (rows_.size() >= kMaxRows || token.size() >= kEmpty)
+                    throw std::length_error("rule base: more than 1,073,741,824 rows of tokens");
+                slots_[s] = static_cast<std::uint32_t>(rows_.size());
+                rows_.push_back({parent, tokens_.size(), static_cast<std::uint32_t>(token.size())});
+                tokens_.append(token);
+                return slots_[s];
+            }
+            if (rows_[row].parent == parent && TokenOf(rows_[row]) == token) return row;
+        }
+    }
+
+    // Twice the slots, each row placed again: the table stays at most half full.
+    void Grow() {
+        slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), kEmpty);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::uint32_t row = 0; row < rows_.size(); ++row) {
+            std::size_t s = Hash(rows_[row].parent, TokenOf(rows_[row])) & mask;
+            while (slots_[s] != kEmpty) s = (s + 1) & mask;
+            slots_[s] = row;
+        }
+    }
+
     std::vector<Row> rows_;
-    std::map<std::pair<std::uint64_t, std::string>, std::uint32_t> row_of_;
+    std::string tokens_;
+    std::vector<std::uint32_t> slots_;  // row numbers, kEmpty where none
 };
 
 }  // namespace
@@ -111,7 +148,18 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
     // at a row that has a group already never takes anything: neither needs a
     // group.
     TrieBuilder trie;
+    std::vector<std::string_view> plain;
     ForEachAppliedRule(rules, [&](std::string_view rule) {
+        if (PlainRuleTerms(rule, &plain)) {
+            for (std::size_t k = 0; k < plain.size(); ++k) {
+                const std::string_view term = plain[k];
+                if (std::any_of(term.begin(), term.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+                    continue;
+                const std::uint32_t row = trie.AddTerm(term);
+                if (!trie.HasGroup(row)) trie.SetGroup(row, groups_.AddPlain(plain, k));
+            }
+            return;
+        }
         const std::vector<std::string> terms = SplitRuleIntoTerms(rule);
         if (terms.empty()) return;
         RuleCutter cutter(rule);

@@ -1,6 +1,7 @@
 #include "rewrite/group_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "kit/text_kit.h"
@@ -185,6 +186,88 @@ std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
     data_.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
     data_.append(reinterpret_cast<const char*>(&header), sizeof header);
     data_.append(reinterpret_cast<const char*>(mapped.data()), mapped.size() * sizeof(SharedCut));
+    return static_cast<std::uint32_t>(at);
+}
+
+bool PlainRuleTerms(std::string_view rule, std::vector<std::string_view>* terms) {
+    terms->clear();
+    if (rule.size() < 2 || rule.front() != '{' || rule.back() != '}') return false;
+    std::size_t from = 1;
+    for (std::size_t i = 1; i < rule.size(); ++i) {
+        const auto c = static_cast<unsigned char>(rule[i]);
+        if (c == '|' || i + 1 == rule.size()) {
+            if (i == from || terms->size() == GroupTable::kWrittenOutTerms) return false;
+            terms->push_back(rule.substr(from, i - from));
+            from = i + 1;
+        } else if (c == '{' || c == '}' || c == '%' || c >= 0x80) {
+            return false;
+        }
+    }
+    // A rule of one term is its own group.
+    if (terms->size() < 2) return false;
+    auto same_ignoring_case = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+            // "|" and "\" differ only in that bit but are not one letter.
+            if (a[i] != b[i] && ((a[i] | 0x20) < 'a' || (a[i] | 0x20) > 'z')) return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < terms->size(); ++i) {
+        for (std::size_t j = i + 1; j < terms->size(); ++j) {
+            if (same_ignoring_case((*terms)[i], (*terms)[j])) return false;
+        }
+    }
+    return true;
+}
+
+std::uint32_t GroupTable::AddPlain(std::span<const std::string_view> terms, std::size_t k) {
+    const std::size_t at = data_.size();
+    // "{", the other terms and a "|" between each two, "}".
+    std::size_t group_length = 2 + (terms.size() - 2);
+    std::size_t blanks = 0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        if (i == k) continue;
+        group_length += terms[i].size();
+        blanks += static_cast<std::size_t>(std::count(terms[i].begin(), terms[i].end(), ' '));
+    }
+    const std::size_t restored_length = 1 + group_length;
+    const std::size_t protected_length = group_length + blanks;
+    if (at + 8 + restored_length + protected_length + kPadding >= kNoGroup)
+        throw std::length_error("rule base: its groups take more than 4 GB");
+    data_.resize(at + 8 + restored_length + protected_length);
+    char* to = data_.data() + at;
+    const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(restored_length),
+                                      static_cast<std::uint32_t>(protected_length)};
+    std::memcpy(to, lengths, sizeof lengths);
+    to += sizeof lengths;
+    char* restored = to;
+    char* shielded = to + restored_length;
+    *restored++ = ' ';
+    *restored++ = '{';
+    *shielded++ = '{';
+    bool first = true;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        if (i == k) continue;
+        if (!first) {
+            *restored++ = '|';
+            *shielded++ = '|';
+        }
+        first = false;
+        std::memcpy(restored, terms[i].data(), terms[i].size());
+        restored += terms[i].size();
+        for (const char c : terms[i]) {
+            if (c == ' ') {
+                *shielded++ = '%';
+                *shielded++ = '%';
+            } else {
+                *shielded++ = c;
+            }
+        }
+    }
+    *restored = '}';
+    *shielded = '}';
     return static_cast<std::uint32_t>(at);
 }
 

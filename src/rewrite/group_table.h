@@ -10,6 +10,7 @@
 // not with its length times its number of terms (invariant 7).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -75,6 +76,13 @@ private:
     std::uint32_t shared_rule_ = 0xFFFFFFFFu;
 };
 
+// The terms of a plain rule line, the kind nearly every rule file is made
+// of: "{" terms "}" of two to GroupTable::kWrittenOutTerms ASCII terms, none
+// empty and no two the same ignoring case, with no other brace and no "%".
+// RuleWithoutTerm then cuts exactly the term and one "|" beside it. False
+// (and `terms` unspecified) for any other line.
+bool PlainRuleTerms(std::string_view rule, std::vector<std::string_view>* terms);
+
 // A term's group texts as the table holds them.
 struct GroupTexts {
     static constexpr std::uint32_t kShared = 0x80000000u;
@@ -104,6 +112,9 @@ public:
     // Adds the group of `term` (lower case) of the rule in `rule`; returns
     // where it stands. Throws std::length_error when the table would pass 4 GB.
     std::uint32_t Add(RuleCutter& rule, std::string_view term);
+    // The same for a plain rule (PlainRuleTerms): the group of its term
+    // `k` is the other terms between braces, with no cutting to work out.
+    std::uint32_t AddPlain(std::span<const std::string_view> terms, std::size_t k);
     // Adds the padding; nothing may be added after.
     void Finish() { data_.append(kPadding, '\0'); }
 

@@ -197,5 +197,43 @@ TEST(RewriteEngine, RulesOfManyTermsMatchTheLiteralLoop) {
     }
 }
 
+// Plain rules take a short way into the table: the same texts as the cutter
+// gives, and every other kind of line is left to the cutter.
+TEST(GroupTable, PlainRulesGiveTheCuttersGroups) {
+    const struct {
+        std::string_view rule;
+        bool plain;
+    } cases[] = {
+        {"{big|large|huge}", true},
+        {"{as well as|in addition to|along with}", true},
+        {"{do not|don't}", true},
+        {"{big}", false},              // one term is its own group
+        {"{big|Big|large}", false},    // the same ignoring case
+        {"{a|b|A}", false},
+        {"{a@|a`}", true},             // differ in the case bit, but no letters
+        {"{a||b}", false},             // an empty term
+        {"{a|{b}|c}", false},          // a brace inside
+        {"{50%|half}", false},         // "%" takes part in the last pass
+        {"{\xC3\xBC" "ber|over}", false},  // past ASCII
+        {"a|b", false},
+        {"{a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p}", true},
+        {"{a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q}", false},  // more than written out
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> terms;
+        ASSERT_EQ(PlainRuleTerms(c.rule, &terms), c.plain) << c.rule;
+        if (!c.plain) continue;
+        GroupTable plain;
+        GroupTable cut;
+        RuleCutter cutter(c.rule);
+        for (std::size_t k = 0; k < terms.size(); ++k) {
+            const std::uint32_t a = plain.AddPlain(terms, k);
+            const std::uint32_t b = cut.Add(cutter, std::string(terms[k]));
+            EXPECT_EQ(plain.RestoredText(a), cut.RestoredText(b)) << c.rule << " " << terms[k];
+            EXPECT_EQ(plain.ProtectedText(a), cut.ProtectedText(b)) << c.rule << " " << terms[k];
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::rewrite

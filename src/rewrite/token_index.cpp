@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 
 namespace quorvane::rewrite {
 
@@ -45,12 +46,16 @@ void TokenIndex::Build(const std::vector<Token>& tokens) {
     filter_.assign((std::size_t{1} << bits) / 64, 0);
     filter_shift_ = 64 - bits;
     // The keys are read up to eight bytes past their ends.
-    std::vector<std::string> padded;
-    padded.reserve(n);
+    std::string padded;
+    std::vector<std::size_t> padded_at;
+    padded_at.reserve(n);
     for (const Token& token : tokens) {
-        padded.push_back(token.text + std::string(8, '\0'));
-        const std::uint64_t bit =
-            FilterBit(token.context, padded.back().data(), token.text.size(), filter_shift_);
+        padded_at.push_back(padded.size());
+        padded.append(token.text).append(8, '\0');
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t bit = FilterBit(tokens[i].context, padded.data() + padded_at[i],
+                                            tokens[i].text.size(), filter_shift_);
         filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 
@@ -59,35 +64,52 @@ void TokenIndex::Build(const std::vector<Token>& tokens) {
     // eight more: a load of eight in nine leaves each bucket free entries to
     // find with a small seed, while the table stays small enough for the cache.
     for (salt_ = 0;; ++salt_) {
-        if (TryBuild(tokens, padded, n + n / 8 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0))) return;
+        if (TryBuild(tokens, padded, padded_at,
+                     n + n / 4 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0)))
+            return;
     }
 }
 
 // Tokens go into buckets by hash; from the fullest bucket down, each bucket
 // gets the first seed that puts its tokens into free entries.
-bool TokenIndex::TryBuild(const std::vector<Token>& tokens, const std::vector<std::string>& padded,
-                          std::size_t size) {
+bool TokenIndex::TryBuild(const std::vector<Token>& tokens, const std::string& padded,
+                          const std::vector<std::size_t>& padded_at, std::size_t size) {
     const std::size_t n = tokens.size();
     std::vector<TokenKey> keys;
     keys.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        keys.push_back(MakeKey(tokens[i].context, padded[i].data(), tokens[i].text.size(), salt_));
-    std::vector<std::vector<std::size_t>> buckets(n / kTokensPerBucket + 1);
-    for (std::size_t i = 0; i < n; ++i)
-        buckets[FastRange(keys[i].hash, buckets.size())].push_back(i);
-    std::vector<std::size_t> order(buckets.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        keys.push_back(
+            MakeKey(tokens[i].context, padded.data() + padded_at[i], tokens[i].text.size(), salt_));
+    }
+    // The buckets' members one after the other, bucket by bucket (a counting
+    // sort), members in token order as before.
+    const std::size_t bucket_count = n / kTokensPerBucket + 1;
+    std::vector<std::size_t> bucket_of(n);
+    std::vector<std::size_t> first(bucket_count + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        bucket_of[i] = FastRange(keys[i].hash, bucket_count);
+        ++first[bucket_of[i] + 1];
+    }
+    for (std::size_t b = 0; b < bucket_count; ++b) first[b + 1] += first[b];
+    std::vector<std::size_t> member(n);
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) member[next[bucket_of[i]]++] = i;
+    }
+    auto bucket_size = [&](std::size_t b) { return first[b + 1] - first[b]; };
+    std::vector<std::size_t> order(bucket_count);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return buckets[a].size() > buckets[b].size();
+        return bucket_size(a) > bucket_size(b);
     });
 
-    seeds_.assign(buckets.size(), 0);
+    seeds_.assign(bucket_count, 0);
     entries_.assign(size, Entry{});
     long_tokens_.clear();
     std::vector<unsigned char> used(size, 0);
     std::vector<std::size_t> at;
     for (const std::size_t b : order) {
-        const std::vector<std::size_t>& members = buckets[b];
+        const std::span<const std::size_t> members(member.data() + first[b], bucket_size(b));
         if (members.empty()) break;
         bool placed = false;
         for (std::uint32_t seed = 0; seed <= 0xFFFF && !placed; ++seed) {

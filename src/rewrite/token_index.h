@@ -79,8 +79,10 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
-    // `padded`: each token's text followed by eight zero bytes.
-    bool TryBuild(const std::vector<Token>& tokens, const std::vector<std::string>& padded,
+    // `padded`: each token's text followed by eight zero bytes, token i's at
+    // padded_at[i].
+    bool TryBuild(const std::vector<Token>& tokens, const std::string& padded,
+                  const std::vector<std::size_t>& padded_at,
                   std::size_t size);
 
     std::uint64_t salt_ = 0;
