@@ -151,6 +151,73 @@ TEST(Cli, Rewrite) {
                   "' holds no rule; no word is replaced\n0 Replacements on 3 words.\n");
 }
 
+// --keep-capitals dresses the options as the matched word is written;
+// --keep-original puts the word as it stood first in its group.
+TEST(Cli, RewriteKeepsCapitalsAndOriginalsTable) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|large|huge}\n{red|crimson}\n");
+    const struct {
+        std::vector<std::string> flags;
+        const char* text;
+        const char* spintax;
+        const char* report;
+    } cases[] = {
+        {{}, "a Big dog", "a {large|huge} dog", "1 Replacements on 3 words.\n"},
+        {{"--keep-original"},
+         "a big dog",
+         "a {big|large|huge} dog",
+         "1 Replacements on 3 words.\n"},
+        {{"--keep-original"},
+         "a Big dog",
+         "a {Big|large|huge} dog",
+         "1 Replacements on 3 words.\n"},
+        {{"--keep-original"},
+         "a big, red dog",
+         "a {big|large|huge}, {red|crimson} dog",
+         "2 Replacements on 4 words.\n"},
+        {{"--keep-capitals"}, "a Big dog", "a {Large|Huge} dog", "1 Replacements on 3 words.\n"},
+        {{"--keep-capitals"}, "a BIG dog", "a {LARGE|HUGE} dog", "1 Replacements on 3 words.\n"},
+        {{"--keep-capitals"}, "a big dog", "a {large|huge} dog", "1 Replacements on 3 words.\n"},
+        {{"--keep-capitals"},
+         "a Big, red dog",
+         "a {Large|Huge}, {crimson} dog",
+         "2 Replacements on 4 words.\n"},
+        {{"--keep-capitals", "--keep-original"},
+         "a Big, RED dog",
+         "a {Big|Large|Huge}, {RED|CRIMSON} dog",
+         "2 Replacements on 4 words.\n"},
+        {{"--keep-original", "--keep-capitals"},
+         "a big dog",
+         "a {big|large|huge} dog",
+         "1 Replacements on 3 words.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"rewrite", "--rules", rules.string(), "--spintax"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        args.push_back("-");
+        const Outcome run = Command(args, c.text);
+        EXPECT_EQ(run.status, 0) << c.text;
+        EXPECT_EQ(run.out, c.spintax) << ::testing::PrintToString(c.flags) << " " << c.text;
+        EXPECT_EQ(run.err, c.report) << c.text;
+    }
+}
+
+// Without --spintax the options reach the spun variant: over many seeds,
+// every variant of the dressed group turns up, and nothing else.
+TEST(Cli, RewriteSpinsTheDressedGroups) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|large|huge}\n");
+    std::set<std::string> seen;
+    for (int seed = 0; seed < 40; ++seed) {
+        const Outcome run = Command({"rewrite", "--rules", rules.string(), "--keep-capitals",
+                                     "--keep-original", "--seed", std::to_string(seed), "-"},
+                                    "a Big dog");
+        EXPECT_EQ(run.status, 0) << seed;
+        seen.insert(run.out);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"a Big dog", "a Large dog", "a Huge dog"}));
+}
+
 TEST(Cli, RewriteRefusesARuleFileItCannotRead) {
     TempDir dir;
     const auto file = dir.Write("plain.txt", "{big|large}");
@@ -681,6 +748,60 @@ TEST_F(HomeTest, SeededRewrittenBuildsRepeat) {
     const Outcome plain = Command({"demo", "--home", home_.string(), "--seed", "11"});
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(ReadAll(Site() / "exercise-and-mood.html"), first) << "the body was not rewritten";
+}
+
+// keep_capitals and keep_original reach the rewrite of the build. With the
+// one rule {big|large}, "It was a Big dog, a BIG one." comes out of each of
+// many seeded builds as one of the variants of its dressed groups, and over
+// the seeds every variant turns up.
+TEST_F(HomeTest, BuildDressesTheGroupsAsTheSettingsSay) {
+    std::ofstream(home_ / "rwdb.txt", std::ios::trunc) << "{big|large}\n";
+    for (const char* n : {"one", "two", "three", "four", "five"})
+        dir_.Write(std::string("arts/") + n + ".txt", "It was a Big dog, a BIG one.");
+    const std::string arts = (dir_ / "arts").string();
+    static const std::regex sentence(R"re(It was a (\w+) dog, a (\w+) one\.)re");
+    const struct {
+        std::vector<std::string> sets;
+        std::set<std::string> variants;  // the two words of the sentence
+    } cases[] = {
+        {{}, {"large large"}},
+        {{"keep_capitals=true"}, {"Large LARGE"}},
+        {{"keep_original=true"}, {"Big BIG", "Big large", "large BIG", "large large"}},
+        {{"keep_capitals=true", "keep_original=true"},
+         {"Big BIG", "Big LARGE", "Large BIG", "Large LARGE"}},
+    };
+    for (const auto& c : cases) {
+        std::set<std::string> seen;
+        for (int seed = 0; seed < 40; ++seed) {
+            std::vector<std::string> args = {"build",
+                                             "--home",
+                                             home_.string(),
+                                             "--articles",
+                                             arts,
+                                             "--main",
+                                             "one.txt",
+                                             "--featured",
+                                             "two.txt",
+                                             "--featured",
+                                             "three.txt",
+                                             "--featured",
+                                             "four.txt",
+                                             "--featured",
+                                             "five.txt",
+                                             "--seed",
+                                             std::to_string(seed),
+                                             "--set",
+                                             "rewrite_articles=true"};
+            for (const std::string& set : c.sets) args.insert(args.end(), {"--set", set});
+            const Outcome run = Command(args);
+            ASSERT_EQ(run.status, 0) << run.out << run.err;
+            const std::string page = ReadAll(Site() / "two.html");
+            std::smatch words;
+            ASSERT_TRUE(std::regex_search(page, words, sentence)) << page;
+            seen.insert(words[1].str() + " " + words[2].str());
+        }
+        EXPECT_EQ(seen, c.variants) << ::testing::PrintToString(c.sets);
+    }
 }
 
 std::string Help(std::vector<const char*> args) {

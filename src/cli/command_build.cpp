@@ -66,9 +66,12 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
         auto engine =
             std::make_shared<const rewrite::RewriteEngine>(rewrite::LoadRules(rules, &reason));
         if (!reason.empty()) request.rules_failure = {site::kLoadRulesStep, rules.string(), reason};
-        rewriter = site::MakeBodyRewriter([engine](const std::string& body, kit::Random& random) {
-            return engine->RewriteAndSpin(body, random);
-        });
+        const rewrite::RewriteOptions dressing{.keep_capitals = request.settings.keep_capitals,
+                                               .keep_original = request.settings.keep_original};
+        rewriter = site::MakeBodyRewriter(
+            [engine, dressing](const std::string& body, kit::Random& random) {
+                return engine->RewriteAndSpin(body, random, dressing);
+            });
     }
     CommandLineObserver observer;
     site::BuildReport report;

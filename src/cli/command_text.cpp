@@ -36,6 +36,9 @@ const char* const kRewriteUsage =
     "Options:\n"
     "  --rules FILE      the rule file (default <home>/rwdb.txt)\n"
     "  --spintax         print the spintax instead of one spun variant\n"
+    "  --keep-capitals   a word that starts with a capital gets options that do too;\n"
+    "                    a word in capitals gets options in capitals\n"
+    "  --keep-original   each group offers the word as it stood first\n"
     "  --seed N          seed of the random choices\n"
     "  --home DIR        the program folder\n"
     "  -h, --help        this text\n";
@@ -54,6 +57,10 @@ void AddRewriteOptions(CLI::App* command, RewriteOptions* options) {
         ->required();
     command->add_option("--rules", options->rules, "the rule file (default <home>/rwdb.txt)");
     command->add_flag("--spintax", options->spintax, "print the spintax instead of one variant");
+    command->add_flag("--keep-capitals", options->keep_capitals,
+                      "options keep the capitals of the word they replace");
+    command->add_flag("--keep-original", options->keep_original,
+                      "each group offers the word as it stood first");
 }
 
 namespace {
@@ -165,7 +172,9 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     }
     const rewrite::RewriteEngine engine(rules);
     kit::Random random = common.MakeRandom();
-    const rewrite::RewriteResult result = engine.Reescribir(text, random);
+    const rewrite::RewriteResult result = engine.Reescribir(
+        text, random,
+        {.keep_capitals = options.keep_capitals, .keep_original = options.keep_original});
     // Not a conditional expression: its two sides would copy the spintax.
     if (options.spintax) {
         out << result.spintax;

@@ -21,6 +21,9 @@ struct RewriteOptions {
     std::string file;
     std::string rules;
     bool spintax = false;
+    // Mapped onto rewrite::RewriteOptions.
+    bool keep_capitals = false;
+    bool keep_original = false;
 };
 
 // The usage texts of the two commands.

@@ -44,6 +44,8 @@ constexpr const char* kUsage =
     "  --json            build, demo: print the build report as one JSON object\n"
     "  --rules FILE      rewrite: the rule file (default <home>/rwdb.txt)\n"
     "  --spintax         rewrite: print the spintax instead of one spun variant\n"
+    "  --keep-capitals   rewrite: options keep the capitals of the word they replace\n"
+    "  --keep-original   rewrite: each group offers the word as it stood first\n"
     "  --check           spin: report the first unbalanced brace or the number of variants\n"
     "\n"
     "Run 'quorvane COMMAND --help' for the options of one command.\n";

@@ -35,10 +35,21 @@ constexpr std::array<TextKey, 15> kTextKeys{{
     {"optin_code", &SiteSettings::optinCode},
 }};
 
-constexpr const char* kRewriteKey = "rewrite_articles";
+// The settings that are true or false.
+struct FlagKey {
+    const char* key;
+    bool SiteSettings::*field;
+};
 
-const TextKey* FindTextKey(std::string_view key) {
-    for (const TextKey& k : kTextKeys) {
+constexpr std::array<FlagKey, 3> kFlagKeys{{
+    {"rewrite_articles", &SiteSettings::chkRewriteArticles},
+    {"keep_capitals", &SiteSettings::keep_capitals},
+    {"keep_original", &SiteSettings::keep_original},
+}};
+
+template <typename Key, std::size_t N>
+const Key* FindKey(const std::array<Key, N>& keys, std::string_view key) {
+    for (const Key& k : keys) {
         if (key == k.key) return &k;
     }
     return nullptr;
@@ -69,17 +80,17 @@ std::optional<std::string> FirstInvalidUtf8(std::string_view text) {
 
 bool ApplySetting(SiteSettings* settings, std::string_view key, std::string_view value,
                   std::string* error) {
-    if (const TextKey* k = FindTextKey(key)) {
+    if (const TextKey* k = FindKey(kTextKeys, key)) {
         settings->*(k->field) = std::string(value);
         return true;
     }
-    if (key == kRewriteKey) {
+    if (const FlagKey* k = FindKey(kFlagKeys, key)) {
         if (value == "true" || value == "false") {
-            settings->chkRewriteArticles = value == "true";
+            settings->*(k->field) = value == "true";
             return true;
         }
-        *error =
-            "setting 'rewrite_articles' must be true or false, not '" + std::string(value) + "'";
+        *error = "setting '" + std::string(k->key) + "' must be true or false, not '" +
+                 std::string(value) + "'";
         return false;
     }
     *error = "unknown setting '" + std::string(key) + "'";
@@ -124,20 +135,20 @@ bool LoadSettingsFile(const std::filesystem::path& path, SiteSettings* settings,
     for (const auto& [name, node] : table) {
         const std::string key(name.str());
         const std::string prefix = "settings file '" + path.string() + "': ";
-        if (const TextKey* k = FindTextKey(key)) {
+        if (const TextKey* k = FindKey(kTextKeys, key)) {
             const auto* value = node.as_string();
             if (value == nullptr) {
                 *error = prefix + "setting '" + key + "' must be a text in quotes";
                 return false;
             }
             result.*(k->field) = value->get();
-        } else if (key == kRewriteKey) {
+        } else if (const FlagKey* f = FindKey(kFlagKeys, key)) {
             const auto* value = node.as_boolean();
             if (value == nullptr) {
-                *error = prefix + "setting 'rewrite_articles' must be true or false";
+                *error = prefix + "setting '" + key + "' must be true or false";
                 return false;
             }
-            result.chkRewriteArticles = value->get();
+            result.*(f->field) = value->get();
         } else {
             *error = prefix + "unknown setting '" + key + "'";
             return false;

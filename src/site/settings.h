@@ -27,10 +27,15 @@ struct SiteSettings {
     std::string background;  // a file name in <home>/appimages or a path; "" = the first there
     std::string optinCode;
     bool chkRewriteArticles = false;
+    // How the rewrite dresses its groups (rewrite::RewriteOptions; the front
+    // ends map these onto it, as this library does not use the engine).
+    bool keep_capitals = false;
+    bool keep_original = false;
 };
 
 // Sets the setting named by its settings-file key ("site_name", ...) from
-// plain text; "true"/"false" for rewrite_articles. Returns false with the
+// plain text; "true"/"false" for rewrite_articles, keep_capitals and
+// keep_original. Returns false with the
 // reason when the key is unknown or the value does not fit.
 bool ApplySetting(SiteSettings* settings, std::string_view key, std::string_view value,
                   std::string* error);

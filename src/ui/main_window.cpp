@@ -242,10 +242,18 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     chkRewriteArticles->setObjectName("chkRewriteArticles");
     auto* takes_longer =
         new QLabel("(takes longer but it's recommended if you are using PLR articles).", option);
+    rewrite_options_ = std::make_unique<ui::RewriteOptionBoxes>(option);
+    auto* dressing = new QHBoxLayout;
+    dressing->setContentsMargins(24, 0, 0, 0);  // set in under "Rewrite Articles"
+    dressing->setSpacing(24);
+    dressing->addWidget(rewrite_options_->chkKeepCapitals);
+    dressing->addWidget(rewrite_options_->chkKeepOriginal);
+    dressing->addStretch();
     option_layout->addWidget(chkRewriteArticles, 0, 0);
     option_layout->addWidget(takes_longer, 0, 1);
+    option_layout->addLayout(dressing, 1, 0, 1, 2);
     option_layout->addWidget(
-        new QLabel("Comment: This option won't alter your original articles.", option), 1, 0, 1, 2);
+        new QLabel("Comment: This option won't alter your original articles.", option), 2, 0, 1, 2);
     option_layout->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     vbtnLoad = new QPushButton("Build Site", frMenu[2]);
@@ -396,6 +404,7 @@ void MainWindow::vbtnLoad_Click() {
     request.settings = step2_->Read();
     request.settings.optinCode = optinCode.toStdString();
     request.settings.chkRewriteArticles = chkRewriteArticles->isChecked();
+    rewrite_options_->ReadInto(&request.settings);
     request.rules_failure = rules_.failure();
     request.lblSelected = chosen;
     request.article_folder = step1_->File1Path().toStdString();
@@ -417,8 +426,9 @@ void MainWindow::vbtnLoad_Click() {
         std::unique_ptr<site::BodyRewriter> rewriter;
         if (request.settings.chkRewriteArticles) {
             rewriter =
-                site::MakeBodyRewriter([engine](const std::string& body, kit::Random& random) {
-                    return engine->RewriteAndSpin(body, random);
+                site::MakeBodyRewriter([engine, dressing = ui::RewriteOptionsOf(request.settings)](
+                                           const std::string& body, kit::Random& random) {
+                    return engine->RewriteAndSpin(body, random, dressing);
                 });
         }
         observer->Finished(site::BuildSite(request, random, rewriter.get(), *observer));
@@ -463,6 +473,7 @@ void MainWindow::SetBuildInputsEnabled(bool enabled) {
     step1_->SetInputsEnabled(enabled);
     step2_->setEnabled(enabled);
     chkRewriteArticles->setEnabled(enabled);
+    rewrite_options_->SetEnabled(enabled);
 }
 
 void MainWindow::RestoreAfterBuild() {

@@ -15,6 +15,7 @@
 #include "rewrite/rule_base.h"
 #include "site/build.h"
 #include "site/templates.h"
+#include "ui/rewrite_option_boxes.h"
 #include "ui/rule_loading.h"
 
 class QCheckBox;
@@ -114,6 +115,8 @@ private:
     ui::ArticlePanel* step1_;
     ui::SettingsPanel* step2_;
     QCheckBox* chkRewriteArticles;
+    // chkKeepCapitals and chkKeepOriginal, under chkRewriteArticles.
+    std::unique_ptr<ui::RewriteOptionBoxes> rewrite_options_;
     QPushButton* vbtnLoad;
     QPushButton* Command1;
     QProgressBar* prgBuild;

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QTreeView>
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "cli/command_options.h"
@@ -119,6 +120,8 @@ TEST_F(MainWindowTest, BuildHoldsWhatItReadsAndRestoresItAfter) {
                                            "cboVariation",
                                            "cmdOptin",
                                            "chkRewriteArticles",
+                                           "chkKeepCapitals",
+                                           "chkKeepOriginal",
                                            "vbtnLoad",
                                            "cmdDummy"};
     for (const char* name : held) EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
@@ -316,6 +319,49 @@ std::uint64_t BuildSeed(std::uint64_t seed) {
     return (high << 32) | low;
 }
 
+// The HTML pages of `site`: each file name, then its bytes.
+std::map<std::string, std::string> HtmlPages(const fs::path& site) {
+    std::map<std::string, std::string> pages;
+    for (const auto& e : fs::directory_iterator(site)) {
+        if (e.path().extension() == ".html")
+            pages[e.path().filename().string()] = quorvane::testing::ReadAll(e.path());
+    }
+    return pages;
+}
+
+// The same file names, and each page the same byte for byte.
+void ExpectSamePages(const std::map<std::string, std::string>& window_pages,
+                     const std::map<std::string, std::string>& core_pages,
+                     const std::string& what) {
+    std::vector<std::string> window_files, core_files;
+    for (const auto& [file, page] : window_pages) window_files.push_back(file);
+    for (const auto& [file, page] : core_pages) core_files.push_back(file);
+    EXPECT_EQ(window_files, core_files) << what;
+    for (const auto& [file, page] : core_pages) {
+        if (window_pages.count(file) == 1) {
+            EXPECT_EQ(window_pages.at(file), page) << what << file;
+        }
+    }
+}
+
+// The pages the command line's demo writes in `core_home` with `seed` and the
+// settings `sets` (KEY=VALUE), or nothing when it fails.
+std::map<std::string, std::string> CoreDemoPages(const fs::path& core_home, std::uint64_t seed,
+                                                 const std::vector<std::string>& sets) {
+    fs::remove_all(core_home / "output");
+    const std::string seed_text = std::to_string(seed);
+    std::vector<const char*> argv = {"quorvane",        "demo",   "--home",
+                                     core_home.c_str(), "--seed", seed_text.c_str()};
+    for (const std::string& set : sets) argv.insert(argv.end(), {"--set", set.c_str()});
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status =
+        cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    EXPECT_EQ(status, 0) << err.str();
+    if (status != 0) return {};
+    return HtmlPages(core_home / "output" / "template1");
+}
+
 // A seeded rewritten build from the window writes, page for page and byte for
 // byte, what the command line's demo writes with the seed the window hands
 // its build and the same rule file.
@@ -331,40 +377,59 @@ TEST_F(MainWindowTest, SeededRewrittenBuildWritesWhatTheCoreWritesWithThatSeed) 
 
     const fs::path core_home = dir_.path() / "core home";
     fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", core_home, fs::copy_options::recursive);
-    const fs::path window_site = home_ / "output" / "template1";
-    const fs::path core_site = core_home / "output" / "template1";
-    const std::string seed = std::to_string(BuildSeed(42));
-    std::vector<const char*> argv = {"quorvane", "demo",       "--home", core_home.c_str(),
-                                     "--seed",   seed.c_str(), "--set",  "rewrite_articles=true"};
-    std::istringstream in;
-    std::ostringstream out, err;
-    const auto demo = [&] {
-        return cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
-    };
-    ASSERT_EQ(demo(), 0) << err.str();
-
-    std::vector<std::string> window_files, core_files;
-    for (const auto& e : fs::directory_iterator(window_site)) {
-        if (e.path().extension() == ".html") window_files.push_back(e.path().filename().string());
-    }
-    for (const auto& e : fs::directory_iterator(core_site)) {
-        if (e.path().extension() == ".html") core_files.push_back(e.path().filename().string());
-    }
-    std::sort(window_files.begin(), window_files.end());
-    std::sort(core_files.begin(), core_files.end());
-    EXPECT_EQ(window_files, core_files);
-    EXPECT_EQ(window_files.size(), 12u);
-    for (const std::string& file : core_files) {
-        EXPECT_EQ(quorvane::testing::ReadAll(window_site / file),
-                  quorvane::testing::ReadAll(core_site / file))
-            << file;
-    }
+    const std::map<std::string, std::string> window_pages =
+        HtmlPages(home_ / "output" / "template1");
+    const std::map<std::string, std::string> core_pages =
+        CoreDemoPages(core_home, BuildSeed(42), {"rewrite_articles=true"});
+    EXPECT_EQ(window_pages.size(), 12u);
+    ExpectSamePages(window_pages, core_pages, "");
     // The rewriting did happen: the plain build of the same seed differs.
-    fs::remove_all(core_home / "output");
-    argv.resize(6);
-    ASSERT_EQ(demo(), 0) << err.str();
-    EXPECT_NE(quorvane::testing::ReadAll(window_site / "exercise-and-mood.html"),
-              quorvane::testing::ReadAll(core_site / "exercise-and-mood.html"));
+    const std::map<std::string, std::string> plain_pages =
+        CoreDemoPages(core_home, BuildSeed(42), {});
+    ASSERT_EQ(plain_pages.count("exercise-and-mood.html"), 1u);
+    EXPECT_NE(window_pages.at("exercise-and-mood.html"), plain_pages.at("exercise-and-mood.html"));
+}
+
+// "Keep Capitals" and "Keep Original Words" reach the window's build as
+// keep_capitals and keep_original reach the command line's.
+TEST_F(MainWindowTest, KeptCapitalsAndOriginalsBuildWhatTheCoreBuildsWithThoseSettings) {
+    const fs::path core_home = dir_.path() / "core home";
+    fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", core_home, fs::copy_options::recursive);
+    // The options change the site: none of the cases writes the pages of the
+    // plain rewrite with the same seed.
+    const std::map<std::string, std::string> plain_rewrite =
+        CoreDemoPages(core_home, BuildSeed(42), {"rewrite_articles=true"});
+    const struct {
+        bool capitals;
+        bool original;
+    } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        window_ = std::make_unique<MainWindow>(home_);
+        window_->Timer1_Timer();
+        Click("cmdDummy");
+        Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
+        Find<QCheckBox>("chkKeepCapitals")->setChecked(c.capitals);
+        Find<QCheckBox>("chkKeepOriginal")->setChecked(c.original);
+        messages_.answer = true;  // a build after the first replaces the template's files
+        ui::SeedWindowRandom(42);
+        Click("vbtnLoad");
+        WaitForBuild();
+        ASSERT_TRUE(window_->lastReport().has_value());
+        ASSERT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
+        const std::string flags = std::string("keep_capitals=") + (c.capitals ? "true" : "false") +
+                                  " keep_original=" + (c.original ? "true" : "false");
+        const std::map<std::string, std::string> window_pages =
+            HtmlPages(home_ / "output" / "template1");
+        EXPECT_EQ(window_pages.size(), 12u) << flags;
+        EXPECT_TRUE(window_pages != plain_rewrite) << flags;
+        ExpectSamePages(
+            window_pages,
+            CoreDemoPages(core_home, BuildSeed(42),
+                          {"rewrite_articles=true",
+                           std::string("keep_capitals=") + (c.capitals ? "true" : "false"),
+                           std::string("keep_original=") + (c.original ? "true" : "false")}),
+            flags + " ");
+    }
 }
 
 TEST(WindowOptions, AreParsedByTheCommandLineOptionCode) {

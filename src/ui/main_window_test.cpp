@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 #include <fstream>
 
 #include "kit/spin.h"
@@ -180,6 +181,26 @@ TEST_F(MainWindowTest, DemoDataFillsTheWizard) {
     EXPECT_EQ(window_->lstNotFeatured().size(), 7u);
     EXPECT_TRUE(Find<QPushButton>("cmdDummy")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
+}
+
+// "Keep Capitals" and "Keep Original Words" sit with "Rewrite Articles",
+// unticked at start; "Load Dummy Data" leaves all three as they are.
+TEST_F(MainWindowTest, DemoDataLeavesTheRewriteOptions) {
+    const char* boxes[3] = {"chkRewriteArticles", "chkKeepCapitals", "chkKeepOriginal"};
+    EXPECT_EQ(Find<QCheckBox>("chkKeepCapitals")->text(), "Keep Capitals");
+    EXPECT_EQ(Find<QCheckBox>("chkKeepOriginal")->text(), "Keep Original Words");
+    for (const char* box : boxes) {
+        EXPECT_FALSE(Find<QCheckBox>(box)->isChecked()) << box;
+        EXPECT_EQ(Find<QCheckBox>(box)->parentWidget()->objectName(), "frRewrite") << box;
+    }
+    const std::array<bool, 3> cases[] = {
+        {true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}};
+    for (const auto& ticked : cases) {
+        for (int i = 0; i < 3; ++i) Find<QCheckBox>(boxes[i])->setChecked(ticked[i]);
+        Click("cmdDummy");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Find<QCheckBox>(boxes[i])->isChecked(), ticked[i]) << boxes[i];
+    }
 }
 
 TEST_F(MainWindowTest, BuildFromTheWindow) {
@@ -373,6 +394,51 @@ TEST_F(QuickRewriterTest, RewritesTheArticleOnlyWhenConfirmedAndAsTheEngineDoes)
     EXPECT_EQ(Box("txtRewritten")->toPlainText().toStdString(), rewritten);
     EXPECT_EQ(preview, rewritten);  // a spun text spins to itself
     EXPECT_EQ(Box("txtPreview")->toPlainText().toStdString(), preview);
+}
+
+// "Keep Original Words" lets the rewrite keep a word as one of its choices:
+// with the one rule {big|large}, every "big" turns into "large" while the box
+// is unticked; ticked, the spun text is the engine's with that option, in
+// which some "big" stay.
+TEST_F(QuickRewriterTest, KeepOriginalWordsChangesTheRewrite) {
+    ASSERT_NE(rewriter_, nullptr);
+    std::ofstream(home_ / "rwdb.txt", std::ios::trunc) << "{big|large}\n";
+    rewriter_->Timer1_Timer();
+    auto* keep_original = rewriter_->findChild<QCheckBox*>("chkKeepOriginal");
+    auto* keep_capitals = rewriter_->findChild<QCheckBox*>("chkKeepCapitals");
+    ASSERT_NE(keep_original, nullptr);
+    ASSERT_NE(keep_capitals, nullptr);
+    EXPECT_EQ(keep_original->text(), "Keep Original Words");
+    EXPECT_EQ(keep_capitals->text(), "Keep Capitals");
+    EXPECT_FALSE(keep_original->isChecked());
+    EXPECT_FALSE(keep_capitals->isChecked());
+
+    std::string text, all_large;
+    for (int i = 0; i < 12; ++i) {
+        text += "a big dog, ";
+        all_large += "a large dog, ";
+    }
+    Box("txtArticle")->setPlainText(QString::fromStdString(text));
+    auto rewrite = [&](std::uint64_t seed) {
+        ui::SeedWindowRandom(seed);
+        Press("vbtnConvert");
+        return Box("txtRewritten")->toPlainText().toStdString();
+    };
+    EXPECT_EQ(rewrite(7), all_large);
+
+    QTest::mouseClick(keep_original, Qt::LeftButton);
+    ASSERT_TRUE(keep_original->isChecked());
+    std::string reason;
+    const rewrite::RewriteEngine engine(rewrite::LoadRules(home_ / "rwdb.txt", &reason));
+    ASSERT_EQ(reason, "");
+    kit::Random random(7);
+    const std::string kept = engine.RewriteAndSpin(text, random, {.keep_original = true});
+    EXPECT_EQ(rewrite(7), kept);
+    EXPECT_NE(kept, all_large);
+    EXPECT_NE(kept.find("a big dog"), std::string::npos) << kept;
+
+    QTest::mouseClick(keep_original, Qt::LeftButton);
+    EXPECT_EQ(rewrite(7), all_large);
 }
 
 // The copy asks only for a spintax box with text; the preview is copied even

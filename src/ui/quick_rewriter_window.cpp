@@ -1,5 +1,6 @@
 #include "ui/quick_rewriter_window.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -108,7 +109,12 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     vbtnConvert->setObjectName("vbtnConvert");
     Command1 = new QPushButton("Close", this);
     Command1->setObjectName("Command1");
+    rewrite_options_ = std::make_unique<ui::RewriteOptionBoxes>(this);
     buttons->addStretch();
+    buttons->addWidget(rewrite_options_->chkKeepCapitals);
+    buttons->addSpacing(12);
+    buttons->addWidget(rewrite_options_->chkKeepOriginal);
+    buttons->addSpacing(24);
     for (QPushButton* b : {vbtnConvert, Command1}) {
         b->setMinimumSize(170, 36);
         buttons->addWidget(b);
@@ -176,7 +182,7 @@ void QuickRewriterWindow::vbtnConvert_Click() {
     tmrPleaseWait->start();
     vbtnConvert->setEnabled(false);
     spintax_->txtRewritten->setPlainText(QString::fromStdString(rules_.engine()->RewriteAndSpin(
-        txtArticle->toPlainText().toStdString(), ui::WindowRandom())));
+        txtArticle->toPlainText().toStdString(), ui::WindowRandom(), rewrite_options_->Read())));
     vbtnConvert->setEnabled(true);
     tmrPleaseWait->stop();
     lblPleaseWait->setVisible(false);

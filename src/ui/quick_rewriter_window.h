@@ -6,8 +6,10 @@
 #include <QWidget>
 #include <array>
 #include <filesystem>
+#include <memory>
 
 #include "rewrite/rule_base.h"
+#include "ui/rewrite_option_boxes.h"
 #include "ui/rule_loading.h"
 
 class QLabel;
@@ -48,6 +50,8 @@ private:
     QLabel* Label1;
     QListWidget* File1;
     QPushButton* vbtnConvert;
+    // chkKeepCapitals and chkKeepOriginal, read by "Rewrite Artices".
+    std::unique_ptr<ui::RewriteOptionBoxes> rewrite_options_;
     QPushButton* Command1;
     QLabel* lblPleaseWait;
     QLabel* lblSelected;

@@ -59,7 +59,8 @@ std::filesystem::path FreshProgramFolder(const QTemporaryDir& dir) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString(argv[1]) : QString("screenshots");
+    // Absolute: the current folder changes below.
+    const QString out = QDir(argc > 1 ? QString(argv[1]) : QString("screenshots")).absolutePath();
     QDir().mkpath(out);
     QuietMessages messages;
     quorvane::ui::SetMessages(&messages);
