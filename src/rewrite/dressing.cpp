@@ -8,7 +8,9 @@ namespace quorvane::rewrite {
 
 namespace {
 
-bool EndsSentence(char c) { return c == '.' || c == '!' || c == '?'; }
+// A colon counts: a capital after it begins a sentence of its own ("asked:
+// What's the use?"), and lower-casing it is always wrong.
+bool EndsSentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
 
 bool StartsWithCapital(std::string_view text) {
     return !text.empty() && kit::IsCapital(kit::DecodeUtf8At(text, 0).value);

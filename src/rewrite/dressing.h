@@ -9,7 +9,8 @@
 namespace quorvane::rewrite {
 
 // The user's choices for every rewrite. Whatever they are, a match that
-// begins a sentence with a capital gets options that begin with a capital.
+// begins a sentence with a capital (after ". ", "! ", "? " or ": ", or one of
+// those with a closing quote) gets options that begin with a capital.
 struct RewriteOptions {
     // A match that begins with a capital anywhere gets options that begin
     // with one; a match written all in capitals gets options all in capitals.
@@ -37,8 +38,7 @@ struct Dress {
 bool EndsWithClosingQuote(std::string_view text, std::size_t* quote_length);
 
 // Whether the blank at the end of `before` follows the end of a sentence:
-// `before` ends in ". ", "! " or "? ", or one of those with a closing quote
-// between the mark and the blank.
+// `before` ends in ".", "!", "?" or ":", or one of those and a closing quote.
 bool BeginsSentence(std::string_view before_blank);
 
 // The dress of a match: `before_blank` is the text before the blank that

@@ -78,6 +78,8 @@ TEST(RewriteEngine, DressesGroupsToFitTheirMatch) {
         {big, "Wow! Big dogs? Big cats", none, "Wow! {Large|Huge} dogs? {Large|Huge} cats"},
         {big, "\"Run.\" Big dogs", none, "\"Run.\" {Large|Huge} dogs"},
         {big, "It rained. big dogs", none, "It rained. {large|huge} dogs"},
+        {big, "One thing: Big dogs ran", none, "One thing: {Large|Huge} dogs ran"},
+        {big, "a big: Big dogs", none, "a {large|huge}: {Large|Huge} dogs"},
         {big, "a Big dog", none, "a {large|huge} dog"},
         {big, "a Big dog", capitals, "a {Large|Huge} dog"},
         {big, "a BIG dog", capitals, "a {LARGE|HUGE} dog"},

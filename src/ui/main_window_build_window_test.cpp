@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QTreeView>
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -395,6 +396,14 @@ TEST_F(MainWindowTest, SeededRewrittenBuildWritesWhatTheCoreWritesWithThatSeed) 
 TEST_F(MainWindowTest, KeptCapitalsAndOriginalsBuildWhatTheCoreBuildsWithThoseSettings) {
     const fs::path core_home = dir_.path() / "core home";
     fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", core_home, fs::copy_options::recursive);
+    // A capitalised term inside a sentence, and one in capitals, in both
+    // program folders, so that keep_capitals has something to keep whatever
+    // the shipped rules hold.
+    for (const fs::path& home : {home_, core_home}) {
+        std::ofstream(home / "rwdb.txt", std::ios::app) << "{sizeable|considerable}\n";
+        std::ofstream(home / "apparticles" / "exercise and mood.txt", std::ios::app)
+            << "\r\nIt made a Sizeable difference, and a SIZEABLE one.\r\n";
+    }
     // The options change the site: none of the cases writes the pages of the
     // plain rewrite with the same seed.
     const std::map<std::string, std::string> plain_rewrite =

@@ -11,8 +11,8 @@ constexpr std::string_view kCurly = "\xE2\x80\x99";  // U+2019
 std::string Protect(std::string_view text) { return kit::Replace(text, " ", "%%", 1); }
 
 // Whether the occurrence whose blank stands at `blank` of the buffer begins a
-// sentence: ". ", "! ", "? ", or one of those with a closing quote before the
-// blank.
+// sentence: ". ", "! ", "? ", ": ", or one of those with a closing quote
+// before the blank.
 bool AtSentenceStart(std::string_view buffer, std::size_t blank) {
     std::string_view before = buffer.substr(0, blank);
     for (const std::string_view quote : {"\"", "'", "\xE2\x80\x9D", "\xE2\x80\x99"}) {
@@ -21,7 +21,8 @@ bool AtSentenceStart(std::string_view buffer, std::size_t blank) {
             break;
         }
     }
-    return !before.empty() && (before.back() == '.' || before.back() == '!' || before.back() == '?');
+    return !before.empty() && (before.back() == '.' || before.back() == '!' ||
+                               before.back() == '?' || before.back() == ':');
 }
 
 // How the group of the occurrence `matched` (its blank at `blank`) is dressed.
