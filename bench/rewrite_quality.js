@@ -196,11 +196,13 @@ function checkPieces(args, original, tally) {
 }
 
 // The words by which spun variants made with `flags` differ, added to
-// `sums`: two variants (seeds N and N+1) against the original, and against
-// each other.
-function checkVariants(args, original, flags, sums) {
+// `sums`: two variants against the original, and against each other. The
+// k-th article's variants have seeds N + 2k and N + 2k + 1: with one seed
+// for every article, each article would draw the same numbers in the same
+// order, and a whole set would swing with the first few draws.
+function checkVariants(args, original, flags, sums, k) {
     const spun = (seed) => runRewrite(args, [...flags, "--seed", String(seed)], original).output;
-    const first = spun(args.seed), second = spun(args.seed + 1);
+    const first = spun(args.seed + 2 * k), second = spun(args.seed + 2 * k + 1);
     sums.notKept += (figures.wordsNotKept(original, first) + figures.wordsNotKept(original, second)) / 2;
     sums.between += figures.wordsBetween(first, second);
 }
@@ -212,7 +214,7 @@ function measureSet(set, args, context, pool) {
                     terms: 0, termWords: 0, guards: 0, singleTerms: 0, singleOptions: 0, kept: 0,
                     functionWords: 0, closedTerms: 0, pieces: 0, unchangedPieces: 0,
                     plain: { notKept: 0, between: 0 }, keep: { notKept: 0, between: 0 } };
-    for (const article of set.articles) {
+    for (const [k, article] of set.articles.entries()) {
         const original = article.text;
         const run = runRewrite(args, ["--spintax"], original);
         tally.words += figures.words(original).length;
@@ -227,8 +229,8 @@ function measureSet(set, args, context, pool) {
             const seen = checkReplacement(r, original, tally);
             pool.push({ set: set.key, file: article.name, term: r.term, options: r.options, ...seen });
         }
-        checkVariants(args, original, [], tally.plain);
-        if (context.keepOriginal) checkVariants(args, original, ["--keep-original"], tally.keep);
+        checkVariants(args, original, [], tally.plain, k);
+        if (context.keepOriginal) checkVariants(args, original, ["--keep-original"], tally.keep, k);
         checkPieces(args, original, tally);
     }
     return tally;
@@ -239,7 +241,7 @@ const pct = (a, b, digits = 1) => (b === 0 ? "-" : (100 * a / b).toFixed(digits)
 const share = (a, b) => `${Number.isInteger(a) ? a : a.toFixed(1)} of ${b} = ${pct(a, b, 2)}`;
 
 function printSet(set, t, args, context) {
-    const seeds = `seeds ${args.seed} and ${args.seed + 1}`;
+    const seeds = `seeds ${args.seed} + 2k and ${args.seed} + 2k + 1 for the k-th article`;
     const keepRow = (label, value) => console.log(
         `${label}, keep_original: ${context.keepOriginal ? value : "not available in this build"}`);
     console.log(`== ${set.label}: ${set.articles.length} files, ${t.words} words (${set.source})`);
