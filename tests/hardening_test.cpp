@@ -19,12 +19,15 @@
 #include "site/build.h"
 #include "site/folder_listing.h"
 #include "support/program_file.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AsAnotherUser;
+using testing::OpenToEveryone;
 using testing::ProgramFile;
 using testing::ReadAll;
 using testing::TempDir;
@@ -214,24 +217,6 @@ TEST_F(HardeningTest, FaultsAreReportedAndNothingIsLost) {
                   std::string::npos);
         EXPECT_EQ(fs::file_size(home_ / "output" / "template1" / "assets" / "big.bin"), 50u << 20);
         EXPECT_FALSE(fs::exists(home_ / "output" / "template1" / "outside.txt"));
-    }
-}
-
-// Permissions bind only a user other than root: when the tests run as root,
-// the program runs as "nobody" here.
-std::string AsAnotherUser() {
-    return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-}
-
-void OpenToEveryone(const fs::path& root) {
-    fs::permissions(root, fs::perms::all);
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (e.is_symlink()) continue;
-        fs::permissions(e.path(), e.is_directory()
-                                      ? fs::perms::all
-                                      : fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read | fs::perms::group_write |
-                                            fs::perms::others_read | fs::perms::others_write);
     }
 }
 

@@ -75,10 +75,9 @@ private:
     fs::path path_;
 };
 
-// The report of a build that stopped before its switch: the old site stays.
-BuildReport NotFinished(BuildReport report, BuildFailure failure,
-                        std::chrono::steady_clock::time_point started) {
-    report.failures.push_back(std::move(failure));
+// The report of a build that stopped before its switch, its failed steps
+// listed: the old site stays.
+BuildReport NotFinished(BuildReport report, std::chrono::steady_clock::time_point started) {
     report.status = BuildStatus::kFailedSteps;
     report.switched = false;
     report.pages.clear();
@@ -88,6 +87,13 @@ BuildReport NotFinished(BuildReport report, BuildFailure failure,
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return report;
+}
+
+// The same, with the step that stopped it last in the list.
+BuildReport NotFinished(BuildReport report, BuildFailure failure,
+                        std::chrono::steady_clock::time_point started) {
+    report.failures.push_back(std::move(failure));
+    return NotFinished(std::move(report), started);
 }
 
 }  // namespace
@@ -192,8 +198,13 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         if (!KeepOldSite(paths.site, paths.staging, files, &kept, &folder_modes, &error)) {
             return NotFinished(report, {"keep old files", paths.site.string(), error}, started);
         }
-        for (const KeepProblem& p : kept)
-            report.failures.push_back({"keep old file", p.path.string(), p.reason});
+        // The old site goes at the switch, and with it whatever the new site
+        // does not hold: a file that cannot be kept keeps the old site.
+        if (!kept.empty()) {
+            for (const KeepProblem& p : kept)
+                report.failures.push_back({"keep old file", p.path.string(), p.reason});
+            return NotFinished(report, started);
+        }
 
         CopyOptions copy;
         copy.skip_top_level = {"index.html", "article.html"};

@@ -144,14 +144,30 @@ bool CopyKeptFile(const fs::path& from, const fs::path& to, const struct stat& s
     return true;
 }
 
-bool KeepFolder(const fs::path& from, const fs::path& to, bool top, BuildFiles& files,
-                std::vector<KeepProblem>* problems, std::vector<FolderMode>* folder_modes,
-                std::string* error) {
+// Keeps the folder `from` as `to`: the top folder (the old site) into the
+// staging folder, which exists; below it, `to` is made with the mode `mode`
+// once `from` could be listed, so that a folder that cannot be kept leaves
+// nothing behind that takes more to remove than it took to make.
+bool KeepFolder(const fs::path& from, const fs::path& to, bool top, unsigned mode,
+                BuildFiles& files, std::vector<KeepProblem>* problems,
+                std::vector<FolderMode>* folder_modes, std::string* error) {
     DIR* listing = ::opendir(from.c_str());
     if (listing == nullptr) {
         problems->push_back({from, "cannot list the folder: " + ErrnoText(errno)});
         return true;
     }
+    if (!top) {
+        if (const int err = files.MakeFolder(to, 0700); err != 0) {
+            ::closedir(listing);
+            if (IsFileSystemFull(err)) {
+                *error = "cannot make the folder '" + to.string() + "': " + ErrnoText(err);
+                return false;
+            }
+            problems->push_back({from, "cannot keep the folder: " + ErrnoText(err)});
+            return true;
+        }
+    }
+    folder_modes->push_back({to, mode});
     bool ok = true;
     // The entry types of the listing spare a status call for each file.
     while (const dirent* e = ::readdir(listing)) {
@@ -176,17 +192,8 @@ bool KeepFolder(const fs::path& from, const fs::path& to, bool top, BuildFiles& 
                                          : DT_UNKNOWN;
         }
         if (type == DT_DIR) {
-            if (const int err = files.MakeFolder(target, 0700); err != 0) {
-                if (IsFileSystemFull(err)) {
-                    *error = "cannot make the folder '" + target.string() + "': " + ErrnoText(err);
-                    ok = false;
-                    break;
-                }
-                problems->push_back({source, "cannot keep the folder: " + ErrnoText(err)});
-                continue;
-            }
-            folder_modes->push_back({target, st.st_mode & 07777u});
-            if (!KeepFolder(source, target, false, files, problems, folder_modes, error)) {
+            if (!KeepFolder(source, target, false, st.st_mode & 07777u, files, problems,
+                            folder_modes, error)) {
                 ok = false;
                 break;
             }
@@ -383,8 +390,8 @@ bool KeepOldSite(const fs::path& old_site, const fs::path& staging, BuildFiles& 
                  std::string* error) {
     struct stat st {};
     if (::stat(old_site.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
-    folder_modes->push_back({staging, st.st_mode & 07777u});
-    return KeepFolder(old_site, staging, true, files, problems, folder_modes, error);
+    return KeepFolder(old_site, staging, true, st.st_mode & 07777u, files, problems, folder_modes,
+                      error);
 }
 
 void ApplyFolderModes(const std::vector<FolderMode>& folder_modes) {
