@@ -2,7 +2,10 @@
 // program: every file of the old site but its pages is in the new site, or
 // the old site stays as it was. Nothing the user put there is ever deleted.
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <map>
 #include <regex>
 
+#include "site/staging.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -74,11 +78,11 @@ struct OldSite {
         }
     }
 
-    std::string BuildArgs() const {
+    std::string BuildArgs(const std::string& extra = "") const {
         std::string args = "build --seed 3 --home '" + home.string() + "' --articles '" +
                            arts.string() + "' --main 'article 0.txt'";
         for (int k = 1; k < 5; ++k) args += " --featured 'article " + std::to_string(k) + ".txt'";
-        return args;
+        return args + extra;
     }
 
     // The names in the output folder besides the site and its lock file.
@@ -183,6 +187,76 @@ TEST(OldSite, FilesTheBuildCannotKeepLeaveTheOldSiteAsItWas) {
         EXPECT_TRUE(std::regex_match(run.out, std::regex(NotFinishedOutput(s.Site(), failures))))
             << run.out;
         EXPECT_EQ(Tree(s.Site()), before);
+        EXPECT_EQ(s.LeftInOutput(), std::vector<std::string>{});
+    }
+}
+
+TEST(OldSite, AFileSystemMountedInsideTheOldSiteIsRefusedBeforeAnythingChanges) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+    constexpr int kCannotMount = 77;
+    const std::string kNotEntered =
+        "another file system is mounted there; the build never crosses into it";
+    for (const char* place : {"media", "assets/large files"}) {
+        SCOPED_TRACE(place);
+        OldSite s;
+        ASSERT_EQ(RunProgram(s.BuildArgs()).status, 0);
+        const fs::path mount_point = s.Site() / place;
+        fs::create_directories(mount_point);
+        const fs::path results = s.dir / "results";
+        // A child with a mount namespace of its own mounts a tmpfs on the
+        // folder and runs the build there; the mount is seen by the child and
+        // the program it runs, and goes with the child.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("quorvane-test", mount_point.c_str(), "tmpfs", 0, "size=4m") != 0) {
+                ::_exit(kCannotMount);
+            }
+            std::ofstream(mount_point / "large.bin") << std::string(1 << 20, 'x');
+            const auto before = Tree(s.Site());
+            const testing::ProgramExit run = RunProgram(s.BuildArgs(" --set site_name=Second"));
+            const bool unchanged = Tree(s.Site()) == before;
+            // Below the build's own check: keeping and removing the old site
+            // stop at the mount point too.
+            std::vector<site::KeepProblem> kept;
+            std::vector<site::FolderMode> modes;
+            std::string error;
+            fs::create_directory(s.dir / "staging");
+            site::KeepOldSite(s.Site(), s.dir / "staging", site::RealBuildFiles(), &kept, &modes,
+                              &error);
+            std::string removal;
+            site::RemoveTree(s.Site(), &removal);
+            struct stat folder {};
+            struct stat parent {};
+            ::stat(mount_point.c_str(), &folder);
+            ::stat(mount_point.parent_path().c_str(), &parent);
+            std::ofstream(results)
+                << run.status << "\n"
+                << (unchanged ? "unchanged" : "changed") << "\n"
+                << kept.size() << " not kept: " << kept.at(0).path.string() << ": "
+                << kept.at(0).reason << "\n"
+                << "removal: " << removal << "\n"
+                << (folder.st_dev != parent.st_dev ? "mounted" : "not mounted") << ", "
+                << ReadAll(mount_point / "large.bin").size() << " bytes\n"
+                << run.out;
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotMount) {
+            GTEST_SKIP() << "no file system can be mounted here (no CAP_SYS_ADMIN, as in "
+                            "some containers)";
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(ReadAll(results),
+                  "2\nunchanged\n1 not kept: " + mount_point.string() + ": " + kNotEntered +
+                      "\nremoval: '" + mount_point.string() + "': " + kNotEntered +
+                      "\nmounted, 1048576 bytes\nError: Cannot build the site: '" +
+                      mount_point.string() +
+                      "' is another file system, mounted inside the site; the "
+                      "build never crosses into another file system\n");
         EXPECT_EQ(s.LeftInOutput(), std::vector<std::string>{});
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The checks a build makes before it changes anything: every input it reads
 // must be what it claims to be, and nothing under the output folder may lead
-// the build's writes outside it.
+// the build's writes, or its removal of the old site, outside it.
 
 #include <filesystem>
 #include <optional>
@@ -25,8 +25,10 @@ std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request);
 // Why the build of `variation` must not write into <program_folder>/output:
 // "" when it may. Refused: "output" itself being a symbolic link, or the site
 // folder "output/template<variation>" or anything inside it being a symbolic
-// link that leads outside <program_folder>/output (or cannot be resolved).
-// The message names the link and where it leads.
+// link that leads outside <program_folder>/output (or cannot be resolved),
+// or a folder there on another file system than "output" (a mount point,
+// which copying and removing the old site would cross). The message names
+// the link and where it leads, or the folder.
 std::string CheckOutputLinks(const std::filesystem::path& program_folder,
                              const std::string& variation);
 

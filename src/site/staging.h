@@ -82,7 +82,8 @@ bool RecoverSite(const SitePaths& paths, BuildFiles& files, std::string* error);
 void RecoverInterruptedBuilds(const std::filesystem::path& program_folder);
 
 // Removes `path` and everything below it; a symbolic link is removed, never
-// followed. Returns false with the reason when something stays.
+// followed, and a folder on another file system (a mount point) is never
+// entered. Returns false with the reason when something stays.
 bool RemoveTree(const std::filesystem::path& path, std::string* error);
 
 // A file or folder the staging folder could not take over from the old site.
@@ -97,8 +98,8 @@ struct KeepProblem {
 // are hard links to the old ones, or copies where a link cannot be made;
 // folders get the old folders' permissions (`folder_modes`, applied by
 // ApplyFolderModes once the staging folder is filled). Problems with single
-// files are appended to `problems`; returns false with `error` set when the
-// disk is full.
+// files, and folders on another file system (never entered), are appended
+// to `problems`; returns false with `error` set when the disk is full.
 struct FolderMode {
     std::filesystem::path path;
     unsigned mode;
