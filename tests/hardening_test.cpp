@@ -240,6 +240,23 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
         EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "mixed-breaks.html"));
     }
     {
+        // The same article as the main article: refused before anything changes.
+        const auto home = Snapshot(home_);
+        std::string args = BuildArgs();
+        const std::string main = "--main 'good 0.txt'";
+        args.replace(args.find(main), main.size(), "--main 'cr only.txt'");
+        const Exit run = Program(args, AsAnotherUser());
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_EQ(run.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":" +
+                               cli::JsonString("Cannot use the article '" +
+                                               (arts_ / "cr only.txt").string() +
+                                               "' as the main article: Permission denied") +
+                               ",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
+                               "\"seconds\":0.000000}\n");
+        EXPECT_EQ(Snapshot(home_), home);
+        EXPECT_EQ(Snapshot(arts_), articles);
+    }
+    {
         // A site folder nobody may write: the build cannot finish, says why
         // and changes nothing.
         fs::permissions(home_ / "output" / "template1",

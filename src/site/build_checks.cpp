@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -103,15 +104,35 @@ std::string CheckOutputLinks(const fs::path& program_folder, const std::string& 
     return FirstWayOut(site, base, site_stat.st_dev);
 }
 
-std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
-    for (const Slot& slot : request.lblSelected) {
+std::string SlotName(int slot) {
+    return slot == 0 ? "the main article" : "featured article " + std::to_string(slot);
+}
+
+std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots) {
+    for (const Slot& slot : slots) {
         if (slot.path.empty()) return Refused(kMissingInfoTitle, kMissingInfoText);
     }
-    for (const Slot& slot : request.lblSelected) {
+    for (const Slot& slot : slots) {
         if (std::string problem = kit::NotARegularFile(slot.path); !problem.empty()) {
             return Refused("Error", "Cannot use the article '" + slot.path + "': it " + problem);
         }
     }
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        // A regular file: opening it does not block, and O_NONBLOCK keeps it
+        // so should it have been replaced by a pipe since.
+        const int fd = ::open(slots[k].path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return Refused("Error", "Cannot use the article '" + slots[k].path + "' as " +
+                                        SlotName(static_cast<int>(k)) + ": " +
+                                        kit::ErrnoText(errno));
+        }
+        ::close(fd);
+    }
+    return std::nullopt;
+}
+
+std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
+    if (std::optional<BuildReport> refused = CheckSlots(request.lblSelected)) return refused;
     const std::string& variation = request.settings.cboVariation;
     if (variation.find('/') != std::string::npos || variation.find('\0') != std::string::npos) {
         return Refused("Error", "The template variation '" + variation +

@@ -15,11 +15,21 @@ namespace quorvane::site {
 // its box.
 BuildReport Refused(std::string title, std::string message);
 
+// The name of slot `slot` (0 to 4) in messages: "the main article",
+// "featured article 1", ...
+std::string SlotName(int slot);
+
+// The refusal of the selected articles `slots`, or nullopt when each can be
+// read. Refused, in this order: an empty slot ("Missing Info", as the window
+// says it); a slot whose article exists but is not a regular file (a folder,
+// a pipe, a device), which could not be read or would block the build; a
+// slot whose article is missing or may not be read, named with its slot.
+// Opens each article for a moment, never blocking; reads none.
+std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots);
+
 // The refusal of `request`, or nullopt when the build may start. Refused, in
-// this order: an empty slot ("Missing Info", as the window says it); a slot
-// whose article exists but is not a regular file (a folder, a pipe, a
-// device), which could not be read or would block the build; a site folder
-// that CheckOutputLinks refuses. Reads no article; opens no file.
+// this order: what CheckSlots refuses; a variation that is no folder name; a
+// site folder that CheckOutputLinks refuses. Reads no article.
 std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request);
 
 // Why the build of `variation` must not write into <program_folder>/output:

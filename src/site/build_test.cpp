@@ -248,8 +248,12 @@ TEST_F(BuildTest, ProblemsAreReportedAndTheRestIsWritten) {
     dir_.Write("arts/index.txt", "Index article\nIt replaces the index page.");
     fs::create_directory(dir_ / "arts" / "folder.txt");
     const std::string gone = (dir_ / "arts" / "gone.txt").string();
-    request_.lblSelected[2] = {gone, "gone.txt"};
-    const BuildReport report = Build();
+    std::string error;
+    ListFiles(request_.article_folder, ".txt", &request_.article_files, &error);
+    // Listed, then gone before the build reads it.
+    request_.article_files.push_back("gone.txt");
+    kit::Random random(7);
+    const BuildReport report = BuildSite(request_, random, nullptr, observer_);
     EXPECT_EQ(report.status, BuildStatus::kFailedSteps);
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].step, "write page");
@@ -268,7 +272,7 @@ TEST_F(BuildTest, ProblemsAreReportedAndTheRestIsWritten) {
                       "replaces the earlier",
                   "cannot read article '" + gone + "': No such file or directory"}));
     EXPECT_TRUE(fs::exists(Site() / "a.html"));
-    EXPECT_EQ(report.lstNotFeatured, (std::vector<std::string>{"a.txt", "f2.txt", "index.txt"}));
+    EXPECT_EQ(report.lstNotFeatured, (std::vector<std::string>{"a.txt", "index.txt", "gone.txt"}));
 }
 
 TEST_F(BuildTest, ArticlesAreNeverChangedAndSeededBuildsRepeat) {
