@@ -664,7 +664,8 @@ TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.out,
                   "Done: Done! You can now create your site.\n"
-                  "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+                  "Incomplete: Some steps failed, and the site was built without them. Click the "
+                  "'Open Output Folder' to see the site\n\n"
                   "These steps failed:\n- load rules '" +
                       rules.string() + "': " + c.reason +
                       "\n"

@@ -260,7 +260,8 @@ TEST_F(BuildTest, ProblemsAreReportedAndTheRestIsWritten) {
     EXPECT_EQ(report.failures[0].reason,
               "cannot read article '" + gone + "': No such file or directory");
     EXPECT_EQ(report.message,
-              "Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+              "Some steps failed, and the site was built without them. Click the 'Open Output "
+              "Folder' to see the site\n\n"
               "These steps failed:\n- write page '" +
                   (Site() / "gone.html").string() + "': cannot read article '" + gone +
                   "': No such file or directory");

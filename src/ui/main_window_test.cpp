@@ -250,7 +250,8 @@ TEST_F(MainWindowTest, RewrittenBuildWithoutUsableRulesListsTheFailure) {
         EXPECT_EQ(
             messages_.shown,
             (std::vector<QString>{QString::fromStdString(
-                "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+                "Incomplete: Some steps failed, and the site was built without them. Click the "
+                "'Open Output Folder' to see the site\n\n"
                 "These steps failed:\n- load rules '" +
                 rules.string() + "': " + c.reason)}))
             << c.name;
