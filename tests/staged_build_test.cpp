@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -502,10 +503,10 @@ private:
     const std::thread::id builder_ = std::this_thread::get_id();
 };
 
-TEST(StagedBuild, OfTwoArticlesWithOnePageNameTheLaterOneWinsWithAnyNumberOfWriters) {
+TEST(StagedBuild, OfTwoArticlesWithOnePageNameTheEarlierKeepsItWithAnyNumberOfWriters) {
     // "dup 7.txt" and "dup_7.txt" both make "dup-7.html", and the second is
-    // listed later. The pairs lie among many pages, where the build's own
-    // thread writes pages too.
+    // listed later: it is a failed step and writes nothing. The pairs lie
+    // among many pages, where the build's own thread writes pages too.
     StagedSite s(200);
     for (int i = 0; i < 40; ++i) {
         const std::string n = std::to_string(i);
@@ -521,13 +522,20 @@ TEST(StagedBuild, OfTwoArticlesWithOnePageNameTheLaterOneWinsWithAnyNumberOfWrit
         site::BuildObserver observer;
         SlowWriters files;
         const site::BuildReport report = s.Build(observer, files);
-        ASSERT_EQ(report.status, site::BuildStatus::kDone) << report.message;
+        ASSERT_EQ(report.status, site::BuildStatus::kFailedSteps) << report.message;
+        std::vector<std::string> refused;
+        for (const site::BuildFailure& f : report.failures) refused.push_back(f.path);
+        std::vector<std::string> want;
         for (int i = 0; i < 40; ++i) {
             const std::string n = std::to_string(i);
-            EXPECT_NE(ReadAll(s.Site() / ("dup-" + n + ".html")).find("Later " + n + "<br>"),
-                      std::string::npos)
-                << n;
+            const std::string page = ReadAll(s.Site() / ("dup-" + n + ".html"));
+            EXPECT_NE(page.find("Earlier " + n + "<br>"), std::string::npos) << n;
+            EXPECT_EQ(page.find("Later " + n), std::string::npos) << n;
+            want.push_back((s.Site() / ("dup-" + n + ".html")).string());
         }
+        std::sort(refused.begin(), refused.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(refused, want);
     }
 }
 

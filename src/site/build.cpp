@@ -96,6 +96,44 @@ BuildReport NotFinished(BuildReport report, BuildFailure failure,
     return NotFinished(std::move(report), started);
 }
 
+// Which pages a build writes, by their place in writing order.
+struct PagePlan {
+    std::vector<bool> refused;           // the page is not written
+    std::set<std::string> shared_names;  // pages written more than once
+};
+
+// Plans the pages of `articles`, the article of each page in writing order
+// (the index page first). Two articles that make one page name: the earlier
+// keeps it, the later is a failed step (appended to `failures` with its
+// place). The index page is the main article's alone, even for the same
+// article in another slot. The same article in two featured slots writes
+// its page twice, the later over the earlier.
+PagePlan PlanPages(const std::vector<std::string>& articles, const fs::path& site,
+                   std::vector<std::pair<std::size_t, BuildFailure>>* failures) {
+    PagePlan plan;
+    plan.refused.assign(articles.size(), false);
+    std::unordered_map<std::string, std::string> owner;
+    for (std::size_t number = 0; number < articles.size(); ++number) {
+        const std::string& article = articles[number];
+        const std::string page = number == 0 ? "index.html" : PageFileNameFromPath(article);
+        const auto [it, fresh] = owner.emplace(page, article);
+        if (fresh) continue;
+        if (it->second == article && page != "index.html") {
+            plan.shared_names.insert(page);
+            continue;
+        }
+        plan.refused[number] = true;
+        const std::string reason =
+            page == "index.html"
+                ? "'" + article + "' would make the page 'index.html', the home page of '" +
+                      it->second + "', which is never replaced"
+                : "'" + article + "' and '" + it->second + "' both make the page '" + page +
+                      "'; it shows '" + it->second + "', the earlier one";
+        failures->push_back({number, {"write page", (site / page).string(), reason}});
+    }
+    return plan;
+}
+
 }  // namespace
 
 fs::path SiteFolder(const fs::path& program_folder, const std::string& variation) {
@@ -231,36 +269,28 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         std::array<std::string, 5> slot_paths;
         for (int k = 0; k < 5; ++k) slot_paths[k] = request.lblSelected[k].path;
 
-        // Two articles with the same page name: the later page replaces the earlier.
-        std::unordered_map<std::string, std::string> page_owner;
-        std::set<std::string> shared_names;  // pages written more than once, in order
-        auto plan = [&](const std::string& page, const std::string& article) {
-            auto [it, fresh] = page_owner.emplace(page, article);
-            if (!fresh) shared_names.insert(page);
-            if (!fresh && it->second != article) {
-                report.warnings.push_back("'" + article + "' and '" + it->second +
-                                          "' both make the page '" + page +
-                                          "': the later one replaces the earlier");
-            }
-        };
-        plan("index.html", slot_paths[0]);
-        for (int k = 1; k < 5; ++k) plan(PageFileNameFromPath(slot_paths[k]), slot_paths[k]);
-        for (const std::string& path : report.lstNotFeatured2)
-            plan(PageFileNameFromPath(path), path);
-
+        // Pages in writing order: the index page, the featured pages, the rest.
+        std::vector<std::string> page_articles(slot_paths.begin(), slot_paths.end());
+        page_articles.insert(page_articles.end(), report.lstNotFeatured2.begin(),
+                             report.lstNotFeatured2.end());
+        std::vector<std::pair<std::size_t, BuildFailure>> page_failures;
+        const PagePlan page_plan = PlanPages(page_articles, paths.site, &page_failures);
         // Every random choice is made here, page after page in writing order;
         // the writer renders and writes the pages on its own threads.
         ArticleCache articles;
         SitePages pages(settings, templates, paths.site, slot_paths[0], articles, random, rewriter);
         pages.SetRestList(report.lstNotFeatured2);
-        const std::size_t total = 5 + report.lstNotFeatured2.size();
+        const std::size_t total = page_articles.size();
         std::vector<std::optional<PageWritten>> handed(total);
-        std::vector<std::pair<std::size_t, BuildFailure>> page_failures;
         observer.Reached(BuildStage::kWritingPages);
         PageWriter writer(pages, files, paths.staging, paths.site,
                           request.page_threads != 0 ? request.page_threads : DefaultPageThreads(),
                           [&observer, total](std::size_t done) { observer.Progress(done, total); });
         auto prepare = [&](std::size_t number, const PageInput& input, bool index_page) {
+            if (page_plan.refused[number]) {
+                writer.Skip();
+                return;
+            }
             const std::size_t known = pages.problems().size();
             std::optional<PreparedPage> page;
             try {
@@ -287,7 +317,7 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
                 return;
             }
             handed[number] = PageWritten{page->page_name, input.currentArticlePath};
-            const bool shared = shared_names.count(page->page_name) != 0;
+            const bool shared = page_plan.shared_names.count(page->page_name) != 0;
             writer.Add(number, std::move(*page), shared);
         };
         // The front end may ask the build to stop before each page; a stopped
