@@ -39,7 +39,8 @@ std::string ShownPath(const fs::path& path, const fs::path& staging, const fs::p
 }
 
 // Keeps SIGINT, SIGTERM, SIGHUP and SIGQUIT of this thread waiting while the
-// two renames of the switch run, so that an interrupt between them does not
+// switch runs, so that an interrupt between its two renames (where the file
+// system cannot exchange) does not
 // leave the site under its aside name.
 class SignalsHeld {
 public:
@@ -132,6 +133,37 @@ PagePlan PlanPages(const std::vector<std::string>& articles, const fs::path& sit
         failures->push_back({number, {"write page", (site / page).string(), reason}});
     }
     return plan;
+}
+
+// The switch where the file system cannot exchange two folders: the old
+// site moves aside, the new one in. Between the two renames there is no site
+// folder; the next start of either program puts the old one back should the
+// build die there. Returns the report of a switch that failed.
+std::optional<BuildReport> SwitchByRenames(const BuildReport& report, const SitePaths& paths,
+                                           bool replacing, BuildFiles& files,
+                                           BuildObserver& observer,
+                                           std::chrono::steady_clock::time_point started) {
+    if (replacing) {
+        if (const int err = files.Rename(paths.site, paths.aside); err != 0) {
+            return NotFinished(report,
+                               {"replace site", paths.site.string(),
+                                "cannot move the old site aside to '" + paths.aside.string() +
+                                    "': " + ErrnoText(err)},
+                               started);
+        }
+        observer.Reached(BuildStage::kOldSiteAside);
+    }
+    if (const int err = files.Rename(paths.staging, paths.site); err != 0) {
+        std::string reason = "cannot move the new site in: " + ErrnoText(err);
+        if (replacing) {
+            if (const int back = files.Rename(paths.aside, paths.site); back != 0) {
+                reason += "; the old site is in '" + paths.aside.string() + "' (" +
+                          ErrnoText(back) + ") and is put back when the program starts next";
+            }
+        }
+        return NotFinished(report, {"replace site", paths.site.string(), reason}, started);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -384,37 +416,34 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         return NotFinished(report, {"build site", paths.site.string(), e.what()}, started);
     }
 
-    // The switch: the old site moves aside, the new one in, then the old one goes.
+    // The switch: the new site and the old one change places, then the old
+    // one goes.
     observer.Reached(BuildStage::kSwitching);
+    fs::path replaced;  // where the old site is once the new one is in
     {
         SignalsHeld held;
         struct stat entry {};
         const bool replacing = ::lstat(paths.site.c_str(), &entry) == 0;
-        if (replacing) {
-            if (const int err = files.Rename(paths.site, paths.aside); err != 0) {
-                return NotFinished(report,
-                                   {"replace site", paths.site.string(),
-                                    "cannot move the old site aside to '" + paths.aside.string() +
-                                        "': " + ErrnoText(err)},
-                                   started);
-            }
-            observer.Reached(BuildStage::kOldSiteAside);
-        }
-        if (const int err = files.Rename(paths.staging, paths.site); err != 0) {
-            std::string reason = "cannot move the new site in: " + ErrnoText(err);
-            if (replacing) {
-                if (const int back = files.Rename(paths.aside, paths.site); back != 0) {
-                    reason += "; the old site is in '" + paths.aside.string() + "' (" +
-                              ErrnoText(back) + ") and is put back when the program starts next";
-                }
-            }
-            return NotFinished(report, {"replace site", paths.site.string(), reason}, started);
+        const int exchanged = replacing ? files.Exchange(paths.staging, paths.site) : ENOENT;
+        if (exchanged == 0) {
+            replaced = paths.staging;  // the site folder never went missing
+        } else if (replacing && exchanged != EINVAL && exchanged != ENOSYS) {
+            return NotFinished(
+                report,
+                {"replace site", paths.site.string(),
+                 "cannot exchange the old site and the new one: " + ErrnoText(exchanged)},
+                started);
+        } else {
+            std::optional<BuildReport> failed =
+                SwitchByRenames(report, paths, replacing, files, observer, started);
+            if (failed) return *failed;
+            replaced = paths.aside;
         }
         staging.SwitchedIn();
         report.switched = true;
     }
     observer.Reached(BuildStage::kSwitched);
-    if (!RemoveTree(paths.aside, &error)) {
+    if (!RemoveTree(replaced, &error)) {
         report.warnings.push_back("cannot remove the old site: " + error);
     }
 

@@ -1,8 +1,10 @@
 #pragma once
 // How a build replaces a site in one step. The new site is made in a hidden
 // staging folder beside the old one in <program folder>/output and switched
-// in at the end: the old site folder is renamed aside, the staging folder
-// renamed in, the old one removed. A lock file in output/ lets one build at a
+// in at the end: the staging folder and the old site folder are exchanged in
+// one atomic step (or, where the file system cannot exchange, the old site
+// folder is renamed aside and the staging folder renamed in), and the old
+// one is removed. A lock file in output/ lets one build at a
 // time work on a site. Until the switch the old site is never touched, so a
 // build that fails, crashes or is killed leaves it as it was; the remains of
 // such a build are cleared by the next one.
@@ -29,6 +31,10 @@ public:
     virtual int WriteNewFile(const std::filesystem::path& path, std::string_view bytes);
     // Renames `from` to `to` as rename(2) does. Returns 0 or an errno value.
     virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Swaps the entries `a` and `b` in one atomic step, as renameat2(2) with
+    // RENAME_EXCHANGE does. Returns 0 or an errno value: EINVAL or ENOSYS
+    // where the file system or the kernel cannot exchange.
+    virtual int Exchange(const std::filesystem::path& a, const std::filesystem::path& b);
 };
 
 // The real file system.
@@ -72,7 +78,8 @@ bool IsFileSystemFull(int err);
 
 // Under the site's lock, before anything else: puts back an old site that a
 // switch left under its aside name, removes what is left of a finished
-// switch and an interrupted build's staging folder. Returns false with the
+// switch and an interrupted build's staging folder (which, after an
+// exchange, holds the old site). Returns false with the
 // reason when the old site cannot be put back or a remain cannot be removed.
 bool RecoverSite(const SitePaths& paths, BuildFiles& files, std::string* error);
 
