@@ -553,6 +553,17 @@ TEST_F(HomeTest, CommandErrorsTable) {
         {"featured article a folder", slot(4, (dir_ / "arts" / "folder.txt").string()), 2,
          "Error: Cannot use the article '" + (dir_ / "arts" / "folder.txt").string() +
              "': it is a folder, not a file\n"},
+        {"main article missing", slot(0, "no-such.txt"), 2,
+         "Error: Cannot use the article '" + arts +
+             "/no-such.txt' as the main article: No such file or directory\n"},
+        {"featured article missing", slot(2, (dir_ / "gone" / "b.txt").string()), 2,
+         "Error: Cannot use the article '" + (dir_ / "gone" / "b.txt").string() +
+             "' as featured article 2: No such file or directory\n"},
+        {"json refusal of a missing slot", slot(4, "no-such.txt", {"--json"}), 2,
+         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"Cannot use the article '" +
+             arts +
+             "/no-such.txt' as featured article 4: No such file or directory\",\"site\":\"\","
+             "\"pages\":[],\"failures\":[],\"warnings\":[],\"seconds\":0.000000}\n"},
         {"empty main", slot(0, ""), 2,
          "Missing Info: You need to select more articles for your site.\n"},
         {"empty featured", slot(2, ""), 2,
@@ -603,19 +614,20 @@ TEST_F(HomeTest, NoImagesMeansNoBackground) {
 TEST_F(HomeTest, MessagesSayOnlyWhatHappened) {
     dir_.Write("arts/a.txt", "A.");
     const std::string arts = (dir_ / "arts").string();
-    const std::string gone = (dir_ / "gone" / "main.txt").string();
-    // The main article vanished: every page but the index page is written.
+    // The old site holds a folder of the user's named "index.html", which the
+    // new site keeps: every page but the index page is written.
+    dir_.Write("home/output/template1/index.html/mine.txt", "mine");
     const Outcome run = Command({"build", "--home", home_.string(), "--articles", arts, "--main",
-                                 gone, "--featured", "a.txt", "--featured", "a.txt", "--featured",
-                                 "a.txt", "--featured", "a.txt"});
+                                 "a.txt", "--featured", "a.txt", "--featured", "a.txt",
+                                 "--featured", "a.txt", "--featured", "a.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               "Incomplete: The site is incomplete: its index page (index.html) was not written.\n\n"
               "These steps failed:\n- write page '" +
-                  (Site() / "index.html").string() + "': cannot read article '" + gone +
-                  "': No such file or directory\n");
+                  (Site() / "index.html").string() +
+                  "': cannot write the page: is a folder, not a file\n");
     EXPECT_TRUE(fs::exists(Site() / "a.html"));
-    EXPECT_FALSE(fs::exists(Site() / "index.html"));
+    EXPECT_EQ(ReadAll(Site() / "index.html" / "mine.txt"), "mine");
 
     // Without its articles the demo says so once, and builds nothing.
     fs::remove_all(Site());
@@ -719,7 +731,8 @@ TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.out,
                   "Done: Done! You can now create your site.\n"
-                  "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+                  "Incomplete: Some steps failed, and the site was built without them. Click the "
+                  "'Open Output Folder' to see the site\n\n"
                   "These steps failed:\n- load rules '" +
                       rules.string() + "': " + c.reason +
                       "\n"

@@ -19,12 +19,15 @@
 #include "site/build.h"
 #include "site/folder_listing.h"
 #include "support/program_file.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AsAnotherUser;
+using testing::OpenToEveryone;
 using testing::ProgramFile;
 using testing::ReadAll;
 using testing::TempDir;
@@ -217,24 +220,6 @@ TEST_F(HardeningTest, FaultsAreReportedAndNothingIsLost) {
     }
 }
 
-// Permissions bind only a user other than root: when the tests run as root,
-// the program runs as "nobody" here.
-std::string AsAnotherUser() {
-    return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-}
-
-void OpenToEveryone(const fs::path& root) {
-    fs::permissions(root, fs::perms::all);
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (e.is_symlink()) continue;
-        fs::permissions(e.path(), e.is_directory()
-                                      ? fs::perms::all
-                                      : fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read | fs::perms::group_write |
-                                            fs::perms::others_read | fs::perms::others_write);
-    }
-}
-
 TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
     if (Program("--version", AsAnotherUser()).status != 0) {
         GTEST_SKIP() << "the user 'nobody' cannot run the program from this folder";
@@ -253,6 +238,23 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
                   std::string::npos)
             << run.out;
         EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "mixed-breaks.html"));
+    }
+    {
+        // The same article as the main article: refused before anything changes.
+        const auto home = Snapshot(home_);
+        std::string args = BuildArgs();
+        const std::string main = "--main 'good 0.txt'";
+        args.replace(args.find(main), main.size(), "--main 'cr only.txt'");
+        const Exit run = Program(args, AsAnotherUser());
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_EQ(run.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":" +
+                               cli::JsonString("Cannot use the article '" +
+                                               (arts_ / "cr only.txt").string() +
+                                               "' as the main article: Permission denied") +
+                               ",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
+                               "\"seconds\":0.000000}\n");
+        EXPECT_EQ(Snapshot(home_), home);
+        EXPECT_EQ(Snapshot(arts_), articles);
     }
     {
         // A site folder nobody may write: the build cannot finish, says why

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -124,6 +125,13 @@ struct Moment {
     std::size_t pages = 0;
 };
 
+// The real file system where it cannot exchange two folders: the switch
+// falls back to two renames.
+class NoExchange : public site::BuildFiles {
+public:
+    int Exchange(const fs::path&, const fs::path&) override { return EINVAL; }
+};
+
 // Stops the build's thread at its moment and tells the test through a pipe.
 class StopAt : public site::BuildObserver {
 public:
@@ -148,14 +156,15 @@ private:
 // A build in a child process that stops at `moment` and waits there.
 class StoppedBuild {
 public:
-    StoppedBuild(StagedSite& site, Moment moment) {
+    StoppedBuild(StagedSite& site, Moment moment,
+                 site::BuildFiles& files = site::RealBuildFiles()) {
         int fds[2];
         if (::pipe(fds) != 0) throw std::runtime_error("pipe");
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
             StopAt observer(moment, fds[1]);
-            site.Build(observer);
+            site.Build(observer, files);
             ::_exit(0);  // finished without meeting its moment
         }
         ::close(fds[1]);
@@ -189,7 +198,7 @@ TEST(StagedBuild, KilledAtAnyMomentTheOldSiteSurvives) {
         {"halfway through the pages", std::nullopt, 1000},
         {"every page written", BuildStage::kPagesWritten},
         {"switch next", BuildStage::kSwitching},
-        {"old site aside, new one not yet in", BuildStage::kOldSiteAside},
+        {"old site aside, new one not yet in (two renames)", BuildStage::kOldSiteAside},
         {"new site in, old one not yet removed", BuildStage::kSwitched},
     };
     StagedSite s(2000);
@@ -209,7 +218,11 @@ TEST(StagedBuild, KilledAtAnyMomentTheOldSiteSurvives) {
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
         {
-            StoppedBuild build(s, moment);
+            // The old site goes aside only where the switch cannot exchange.
+            NoExchange no_exchange;
+            StoppedBuild build(
+                s, moment,
+                moment.stage == BuildStage::kOldSiteAside ? no_exchange : site::RealBuildFiles());
             ASSERT_TRUE(build.reached());
             ASSERT_TRUE(build.Kill());
         }
@@ -250,12 +263,13 @@ TEST(StagedBuild, KilledAtAnyMomentTheOldSiteSurvives) {
     EXPECT_EQ(LeftInOutput(s.home), std::vector<std::string>{});
 }
 
-TEST(StagedBuild, KilledDuringTheSwitchTheNextBuildPutsTheOldSiteBackFirst) {
+TEST(StagedBuild, KilledBetweenTwoRenamesTheNextBuildPutsTheOldSiteBackFirst) {
     StagedSite s(40);
     s.MakeOldSite();
     const auto old_site = Tree(s.Site());
     {
-        StoppedBuild build(s, {"aside", BuildStage::kOldSiteAside});
+        NoExchange no_exchange;
+        StoppedBuild build(s, {"aside", BuildStage::kOldSiteAside}, no_exchange);
         ASSERT_TRUE(build.reached());
         // A start of the program while that build runs leaves its site alone.
         site::RecoverInterruptedBuilds(s.home);
@@ -333,6 +347,7 @@ public:
     int fail_folder = 0;             // errno for making the staging folder
     std::string fail_page;           // the page whose writing fails with ENOSPC
     std::vector<int> rename_errors;  // errno for the first, second, ... rename (0: succeeds)
+    int exchange_error = 0;          // errno for the exchange of the switch
 
     int MakeFolder(const fs::path& path, unsigned mode) override {
         if (fail_folder != 0 && path.filename() == ".template1.staging") return fail_folder;
@@ -347,6 +362,13 @@ public:
         if (n < rename_errors.size() && rename_errors[n] != 0) return rename_errors[n];
         return BuildFiles::Rename(from, to);
     }
+    int Exchange(const fs::path& a, const fs::path& b) override {
+        ++exchanges;
+        if (exchange_error != 0) return exchange_error;
+        return BuildFiles::Exchange(a, b);
+    }
+    std::size_t renames() const { return renames_; }
+    int exchanges = 0;
 
 private:
     std::atomic<std::size_t> renames_{0};
@@ -383,7 +405,17 @@ TEST(StagedBuild, ABuildThatCannotFinishLeavesTheOldSite) {
                     "/assets/images/bg.jpg': No space left on device";
          },
          false},
-        {"the old site cannot move aside", [](FailingFiles* f) { f->rename_errors = {EBUSY}; },
+        {"the sites cannot be exchanged", [](FailingFiles* f) { f->exchange_error = EIO; },
+         [&](const StagedSite& s) {
+             return "- replace site '" + site_of(s) +
+                    "': cannot exchange the old site and the new one: Input/output error";
+         },
+         false},
+        {"the old site cannot move aside",
+         [](FailingFiles* f) {
+             f->exchange_error = EINVAL;
+             f->rename_errors = {EBUSY};
+         },
          [&](const StagedSite& s) {
              return "- replace site '" + site_of(s) + "': cannot move the old site aside to '" +
                     aside_of(s) + "': Device or resource busy";
@@ -391,6 +423,7 @@ TEST(StagedBuild, ABuildThatCannotFinishLeavesTheOldSite) {
          false},
         {"the new site cannot move in",
          [](FailingFiles* f) {
+             f->exchange_error = ENOSYS;
              f->rename_errors = {0, EIO};
          },
          [&](const StagedSite& s) {
@@ -400,6 +433,7 @@ TEST(StagedBuild, ABuildThatCannotFinishLeavesTheOldSite) {
          false},
         {"the new site cannot move in, nor the old one back",
          [](FailingFiles* f) {
+             f->exchange_error = EINVAL;
              f->rename_errors = {0, EIO, EIO};
          },
          [&](const StagedSite& s) {
@@ -431,6 +465,68 @@ TEST(StagedBuild, ABuildThatCannotFinishLeavesTheOldSite) {
             site::RecoverInterruptedBuilds(s.home);
         }
         EXPECT_EQ(Tree(s.Site()), old_site);
+        EXPECT_EQ(LeftInOutput(s.home), std::vector<std::string>{});
+    }
+}
+
+// Records the stages a build reaches and whether the site folder exists at each.
+class SiteAtEachStage : public site::BuildObserver {
+public:
+    explicit SiteAtEachStage(fs::path site) : site_(std::move(site)) {}
+    void Reached(BuildStage stage) override { seen.push_back({stage, fs::is_directory(site_)}); }
+    std::vector<std::pair<BuildStage, bool>> seen;
+
+private:
+    fs::path site_;
+};
+
+TEST(StagedBuild, TheSwitchExchangesTheSitesOrFallsBackToTwoRenames) {
+    using Stages = std::vector<std::pair<BuildStage, bool>>;
+    const Stages before_switch = {{BuildStage::kStaging, true},
+                                  {BuildStage::kWritingPages, true},
+                                  {BuildStage::kPagesWritten, true},
+                                  {BuildStage::kSwitching, true}};
+    const struct {
+        const char* name;
+        int exchange_error;  // 0: the exchange runs
+        std::size_t renames;
+        Stages switch_stages;  // after kSwitching
+    } cases[] = {
+        {"one exchange", 0, 0, {{BuildStage::kSwitched, true}}},
+        {"two renames where the file system cannot exchange",
+         EINVAL,
+         2,
+         {{BuildStage::kOldSiteAside, false}, {BuildStage::kSwitched, true}}},
+        {"two renames where the kernel cannot exchange",
+         ENOSYS,
+         2,
+         {{BuildStage::kOldSiteAside, false}, {BuildStage::kSwitched, true}}},
+    };
+    std::map<std::string, std::string> new_site;
+    {
+        StagedSite fresh(30);
+        fresh.MakeOldSite();
+        ASSERT_EQ(fresh.Build().status, site::BuildStatus::kDone);
+        new_site = Tree(fresh.Site());
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StagedSite s(30);
+        s.MakeOldSite();
+        ASSERT_NE(Tree(s.Site()), new_site);
+        FailingFiles files;
+        files.exchange_error = c.exchange_error;
+        SiteAtEachStage observer(s.Site());
+        const site::BuildReport report = s.Build(observer, files);
+        ASSERT_EQ(report.status, site::BuildStatus::kDone) << report.message;
+        EXPECT_TRUE(report.switched);
+        EXPECT_EQ(files.exchanges, 1);
+        EXPECT_EQ(files.renames(), c.renames);
+        Stages want = before_switch;
+        want.insert(want.end(), c.switch_stages.begin(), c.switch_stages.end());
+        EXPECT_EQ(observer.seen, want);
+        // The old site is gone, the new one in place, nothing else left.
+        EXPECT_EQ(Tree(s.Site()), new_site);
         EXPECT_EQ(LeftInOutput(s.home), std::vector<std::string>{});
     }
 }
@@ -502,10 +598,10 @@ private:
     const std::thread::id builder_ = std::this_thread::get_id();
 };
 
-TEST(StagedBuild, OfTwoArticlesWithOnePageNameTheLaterOneWinsWithAnyNumberOfWriters) {
+TEST(StagedBuild, OfTwoArticlesWithOnePageNameTheEarlierKeepsItWithAnyNumberOfWriters) {
     // "dup 7.txt" and "dup_7.txt" both make "dup-7.html", and the second is
-    // listed later. The pairs lie among many pages, where the build's own
-    // thread writes pages too.
+    // listed later: it is a failed step and writes nothing. The pairs lie
+    // among many pages, where the build's own thread writes pages too.
     StagedSite s(200);
     for (int i = 0; i < 40; ++i) {
         const std::string n = std::to_string(i);
@@ -521,13 +617,20 @@ TEST(StagedBuild, OfTwoArticlesWithOnePageNameTheLaterOneWinsWithAnyNumberOfWrit
         site::BuildObserver observer;
         SlowWriters files;
         const site::BuildReport report = s.Build(observer, files);
-        ASSERT_EQ(report.status, site::BuildStatus::kDone) << report.message;
+        ASSERT_EQ(report.status, site::BuildStatus::kFailedSteps) << report.message;
+        std::vector<std::string> refused;
+        for (const site::BuildFailure& f : report.failures) refused.push_back(f.path);
+        std::vector<std::string> want;
         for (int i = 0; i < 40; ++i) {
             const std::string n = std::to_string(i);
-            EXPECT_NE(ReadAll(s.Site() / ("dup-" + n + ".html")).find("Later " + n + "<br>"),
-                      std::string::npos)
-                << n;
+            const std::string page = ReadAll(s.Site() / ("dup-" + n + ".html"));
+            EXPECT_NE(page.find("Earlier " + n + "<br>"), std::string::npos) << n;
+            EXPECT_EQ(page.find("Later " + n), std::string::npos) << n;
+            want.push_back((s.Site() / ("dup-" + n + ".html")).string());
         }
+        std::sort(refused.begin(), refused.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(refused, want);
     }
 }
 

@@ -39,7 +39,8 @@ std::string ShownPath(const fs::path& path, const fs::path& staging, const fs::p
 }
 
 // Keeps SIGINT, SIGTERM, SIGHUP and SIGQUIT of this thread waiting while the
-// two renames of the switch run, so that an interrupt between them does not
+// switch runs, so that an interrupt between its two renames (where the file
+// system cannot exchange) does not
 // leave the site under its aside name.
 class SignalsHeld {
 public:
@@ -75,10 +76,9 @@ private:
     fs::path path_;
 };
 
-// The report of a build that stopped before its switch: the old site stays.
-BuildReport NotFinished(BuildReport report, BuildFailure failure,
-                        std::chrono::steady_clock::time_point started) {
-    report.failures.push_back(std::move(failure));
+// The report of a build that stopped before its switch, its failed steps
+// listed: the old site stays.
+BuildReport NotFinished(BuildReport report, std::chrono::steady_clock::time_point started) {
     report.status = BuildStatus::kFailedSteps;
     report.switched = false;
     report.pages.clear();
@@ -88,6 +88,82 @@ BuildReport NotFinished(BuildReport report, BuildFailure failure,
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return report;
+}
+
+// The same, with the step that stopped it last in the list.
+BuildReport NotFinished(BuildReport report, BuildFailure failure,
+                        std::chrono::steady_clock::time_point started) {
+    report.failures.push_back(std::move(failure));
+    return NotFinished(std::move(report), started);
+}
+
+// Which pages a build writes, by their place in writing order.
+struct PagePlan {
+    std::vector<bool> refused;           // the page is not written
+    std::set<std::string> shared_names;  // pages written more than once
+};
+
+// Plans the pages of `articles`, the article of each page in writing order
+// (the index page first). Two articles that make one page name: the earlier
+// keeps it, the later is a failed step (appended to `failures` with its
+// place). The index page is the main article's alone, even for the same
+// article in another slot. The same article in two featured slots writes
+// its page twice, the later over the earlier.
+PagePlan PlanPages(const std::vector<std::string>& articles, const fs::path& site,
+                   std::vector<std::pair<std::size_t, BuildFailure>>* failures) {
+    PagePlan plan;
+    plan.refused.assign(articles.size(), false);
+    std::unordered_map<std::string, std::string> owner;
+    for (std::size_t number = 0; number < articles.size(); ++number) {
+        const std::string& article = articles[number];
+        const std::string page = number == 0 ? "index.html" : PageFileNameFromPath(article);
+        const auto [it, fresh] = owner.emplace(page, article);
+        if (fresh) continue;
+        if (it->second == article && page != "index.html") {
+            plan.shared_names.insert(page);
+            continue;
+        }
+        plan.refused[number] = true;
+        const std::string reason =
+            page == "index.html"
+                ? "'" + article + "' would make the page 'index.html', the home page of '" +
+                      it->second + "', which is never replaced"
+                : "'" + article + "' and '" + it->second + "' both make the page '" + page +
+                      "'; it shows '" + it->second + "', the earlier one";
+        failures->push_back({number, {"write page", (site / page).string(), reason}});
+    }
+    return plan;
+}
+
+// The switch where the file system cannot exchange two folders: the old
+// site moves aside, the new one in. Between the two renames there is no site
+// folder; the next start of either program puts the old one back should the
+// build die there. Returns the report of a switch that failed.
+std::optional<BuildReport> SwitchByRenames(const BuildReport& report, const SitePaths& paths,
+                                           bool replacing, BuildFiles& files,
+                                           BuildObserver& observer,
+                                           std::chrono::steady_clock::time_point started) {
+    if (replacing) {
+        if (const int err = files.Rename(paths.site, paths.aside); err != 0) {
+            return NotFinished(report,
+                               {"replace site", paths.site.string(),
+                                "cannot move the old site aside to '" + paths.aside.string() +
+                                    "': " + ErrnoText(err)},
+                               started);
+        }
+        observer.Reached(BuildStage::kOldSiteAside);
+    }
+    if (const int err = files.Rename(paths.staging, paths.site); err != 0) {
+        std::string reason = "cannot move the new site in: " + ErrnoText(err);
+        if (replacing) {
+            if (const int back = files.Rename(paths.aside, paths.site); back != 0) {
+                reason += "; the old site is in '" + paths.aside.string() + "' (" +
+                          ErrnoText(back) + ") and is put back when the program starts next";
+            }
+        }
+        return NotFinished(report, {"replace site", paths.site.string(), reason}, started);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -192,8 +268,13 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         if (!KeepOldSite(paths.site, paths.staging, files, &kept, &folder_modes, &error)) {
             return NotFinished(report, {"keep old files", paths.site.string(), error}, started);
         }
-        for (const KeepProblem& p : kept)
-            report.failures.push_back({"keep old file", p.path.string(), p.reason});
+        // The old site goes at the switch, and with it whatever the new site
+        // does not hold: a file that cannot be kept keeps the old site.
+        if (!kept.empty()) {
+            for (const KeepProblem& p : kept)
+                report.failures.push_back({"keep old file", p.path.string(), p.reason});
+            return NotFinished(report, started);
+        }
 
         CopyOptions copy;
         copy.skip_top_level = {"index.html", "article.html"};
@@ -220,36 +301,28 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         std::array<std::string, 5> slot_paths;
         for (int k = 0; k < 5; ++k) slot_paths[k] = request.lblSelected[k].path;
 
-        // Two articles with the same page name: the later page replaces the earlier.
-        std::unordered_map<std::string, std::string> page_owner;
-        std::set<std::string> shared_names;  // pages written more than once, in order
-        auto plan = [&](const std::string& page, const std::string& article) {
-            auto [it, fresh] = page_owner.emplace(page, article);
-            if (!fresh) shared_names.insert(page);
-            if (!fresh && it->second != article) {
-                report.warnings.push_back("'" + article + "' and '" + it->second +
-                                          "' both make the page '" + page +
-                                          "': the later one replaces the earlier");
-            }
-        };
-        plan("index.html", slot_paths[0]);
-        for (int k = 1; k < 5; ++k) plan(PageFileNameFromPath(slot_paths[k]), slot_paths[k]);
-        for (const std::string& path : report.lstNotFeatured2)
-            plan(PageFileNameFromPath(path), path);
-
+        // Pages in writing order: the index page, the featured pages, the rest.
+        std::vector<std::string> page_articles(slot_paths.begin(), slot_paths.end());
+        page_articles.insert(page_articles.end(), report.lstNotFeatured2.begin(),
+                             report.lstNotFeatured2.end());
+        std::vector<std::pair<std::size_t, BuildFailure>> page_failures;
+        const PagePlan page_plan = PlanPages(page_articles, paths.site, &page_failures);
         // Every random choice is made here, page after page in writing order;
         // the writer renders and writes the pages on its own threads.
         ArticleCache articles;
         SitePages pages(settings, templates, paths.site, slot_paths[0], articles, random, rewriter);
         pages.SetRestList(report.lstNotFeatured2);
-        const std::size_t total = 5 + report.lstNotFeatured2.size();
+        const std::size_t total = page_articles.size();
         std::vector<std::optional<PageWritten>> handed(total);
-        std::vector<std::pair<std::size_t, BuildFailure>> page_failures;
         observer.Reached(BuildStage::kWritingPages);
         PageWriter writer(pages, files, paths.staging, paths.site,
                           request.page_threads != 0 ? request.page_threads : DefaultPageThreads(),
                           [&observer, total](std::size_t done) { observer.Progress(done, total); });
         auto prepare = [&](std::size_t number, const PageInput& input, bool index_page) {
+            if (page_plan.refused[number]) {
+                writer.Skip();
+                return;
+            }
             const std::size_t known = pages.problems().size();
             std::optional<PreparedPage> page;
             try {
@@ -276,7 +349,7 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
                 return;
             }
             handed[number] = PageWritten{page->page_name, input.currentArticlePath};
-            const bool shared = shared_names.count(page->page_name) != 0;
+            const bool shared = page_plan.shared_names.count(page->page_name) != 0;
             writer.Add(number, std::move(*page), shared);
         };
         // The front end may ask the build to stop before each page; a stopped
@@ -343,37 +416,34 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
         return NotFinished(report, {"build site", paths.site.string(), e.what()}, started);
     }
 
-    // The switch: the old site moves aside, the new one in, then the old one goes.
+    // The switch: the new site and the old one change places, then the old
+    // one goes.
     observer.Reached(BuildStage::kSwitching);
+    fs::path replaced;  // where the old site is once the new one is in
     {
         SignalsHeld held;
         struct stat entry {};
         const bool replacing = ::lstat(paths.site.c_str(), &entry) == 0;
-        if (replacing) {
-            if (const int err = files.Rename(paths.site, paths.aside); err != 0) {
-                return NotFinished(report,
-                                   {"replace site", paths.site.string(),
-                                    "cannot move the old site aside to '" + paths.aside.string() +
-                                        "': " + ErrnoText(err)},
-                                   started);
-            }
-            observer.Reached(BuildStage::kOldSiteAside);
-        }
-        if (const int err = files.Rename(paths.staging, paths.site); err != 0) {
-            std::string reason = "cannot move the new site in: " + ErrnoText(err);
-            if (replacing) {
-                if (const int back = files.Rename(paths.aside, paths.site); back != 0) {
-                    reason += "; the old site is in '" + paths.aside.string() + "' (" +
-                              ErrnoText(back) + ") and is put back when the program starts next";
-                }
-            }
-            return NotFinished(report, {"replace site", paths.site.string(), reason}, started);
+        const int exchanged = replacing ? files.Exchange(paths.staging, paths.site) : ENOENT;
+        if (exchanged == 0) {
+            replaced = paths.staging;  // the site folder never went missing
+        } else if (replacing && exchanged != EINVAL && exchanged != ENOSYS) {
+            return NotFinished(
+                report,
+                {"replace site", paths.site.string(),
+                 "cannot exchange the old site and the new one: " + ErrnoText(exchanged)},
+                started);
+        } else {
+            std::optional<BuildReport> failed =
+                SwitchByRenames(report, paths, replacing, files, observer, started);
+            if (failed) return *failed;
+            replaced = paths.aside;
         }
         staging.SwitchedIn();
         report.switched = true;
     }
     observer.Reached(BuildStage::kSwitched);
-    if (!RemoveTree(paths.aside, &error)) {
+    if (!RemoveTree(replaced, &error)) {
         report.warnings.push_back("cannot remove the old site: " + error);
     }
 

@@ -73,9 +73,11 @@ enum class BuildStage {
     kStaging,       // the site is locked; the staging folder is made and filled next
     kWritingPages,  // the first page is written next
     kPagesWritten,  // every page is written; the background is copied next
-    kSwitching,     // the new site is complete; the old one moves aside next
-    kOldSiteAside,  // the old site is under its aside name; the new one moves in next
-    kSwitched,      // the new site is in place; the old one is removed next
+    kSwitching,     // the new site is complete; the two change places next
+    // Only where the file system cannot exchange two folders: the old site
+    // is under its aside name; the new one moves in next.
+    kOldSiteAside,
+    kSwitched,  // the new site is in place; the old one is removed next
 };
 
 // What the build tells its front end while it runs.

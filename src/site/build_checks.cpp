@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -30,11 +31,19 @@ std::string CheckLink(const fs::path& link, const fs::path& base) {
            "' (to '" + target.string() + "'); the build writes only inside it";
 }
 
-// The refusal for the first link below `folder`, in listing order, that
-// leads outside `base`; "" when there is none. Folders that cannot be listed
-// are passed over. The entry types of the listing spare a status call for
-// each file.
-std::string FirstLinkLeadingOut(const fs::path& folder, const fs::path& base) {
+// The refusal of `folder` as another file system than the site's.
+std::string OnAnotherFileSystem(const fs::path& folder) {
+    return "'" + folder.string() +
+           "' is another file system, mounted inside the site; the build never crosses into "
+           "another file system";
+}
+
+// The refusal for the first entry below `folder`, in listing order, that is
+// a link leading outside `base` or a folder on another device than
+// `device` (a mount point); "" when there is none. Folders that cannot be
+// listed are passed over. The entry types of the listing spare a status
+// call for each file.
+std::string FirstWayOut(const fs::path& folder, const fs::path& base, dev_t device) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return "";
     std::string problem;
@@ -42,13 +51,16 @@ std::string FirstLinkLeadingOut(const fs::path& folder, const fs::path& base) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         unsigned char type = e->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st {};
+        struct stat st {};
+        if (type == DT_UNKNOWN || type == DT_DIR) {
             if (::fstatat(::dirfd(listing), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
         }
         if (type == DT_LNK) problem = CheckLink(folder / name, base);
-        if (type == DT_DIR) problem = FirstLinkLeadingOut(folder / name, base);
+        if (type == DT_DIR) {
+            problem = st.st_dev != device ? OnAnotherFileSystem(folder / name)
+                                          : FirstWayOut(folder / name, base, device);
+        }
         if (!problem.empty()) break;
     }
     ::closedir(listing);
@@ -84,19 +96,43 @@ std::string CheckOutputLinks(const fs::path& program_folder, const std::string& 
     if (fs::is_symlink(site_status)) {
         if (std::string problem = CheckLink(site, base); !problem.empty()) return problem;
     }
-    if (!fs::is_directory(site, ec)) return "";
-    return FirstLinkLeadingOut(site, base);
+    struct stat site_stat {
+    }, output_stat{};
+    if (::stat(site.c_str(), &site_stat) != 0 || !S_ISDIR(site_stat.st_mode)) return "";
+    if (::stat(output.c_str(), &output_stat) == 0 && output_stat.st_dev != site_stat.st_dev)
+        return OnAnotherFileSystem(site);
+    return FirstWayOut(site, base, site_stat.st_dev);
 }
 
-std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
-    for (const Slot& slot : request.lblSelected) {
+std::string SlotName(int slot) {
+    return slot == 0 ? "the main article" : "featured article " + std::to_string(slot);
+}
+
+std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots) {
+    for (const Slot& slot : slots) {
         if (slot.path.empty()) return Refused(kMissingInfoTitle, kMissingInfoText);
     }
-    for (const Slot& slot : request.lblSelected) {
+    for (const Slot& slot : slots) {
         if (std::string problem = kit::NotARegularFile(slot.path); !problem.empty()) {
             return Refused("Error", "Cannot use the article '" + slot.path + "': it " + problem);
         }
     }
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        // A regular file: opening it does not block, and O_NONBLOCK keeps it
+        // so should it have been replaced by a pipe since.
+        const int fd = ::open(slots[k].path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return Refused("Error", "Cannot use the article '" + slots[k].path + "' as " +
+                                        SlotName(static_cast<int>(k)) + ": " +
+                                        kit::ErrnoText(errno));
+        }
+        ::close(fd);
+    }
+    return std::nullopt;
+}
+
+std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
+    if (std::optional<BuildReport> refused = CheckSlots(request.lblSelected)) return refused;
     const std::string& variation = request.settings.cboVariation;
     if (variation.find('/') != std::string::npos || variation.find('\0') != std::string::npos) {
         return Refused("Error", "The template variation '" + variation +

@@ -248,27 +248,89 @@ TEST_F(BuildTest, ProblemsAreReportedAndTheRestIsWritten) {
     dir_.Write("arts/index.txt", "Index article\nIt replaces the index page.");
     fs::create_directory(dir_ / "arts" / "folder.txt");
     const std::string gone = (dir_ / "arts" / "gone.txt").string();
-    request_.lblSelected[2] = {gone, "gone.txt"};
-    const BuildReport report = Build();
+    std::string error;
+    ListFiles(request_.article_folder, ".txt", &request_.article_files, &error);
+    // Listed, then gone before the build reads it.
+    request_.article_files.push_back("gone.txt");
+    kit::Random random(7);
+    const BuildReport report = BuildSite(request_, random, nullptr, observer_);
     EXPECT_EQ(report.status, BuildStatus::kFailedSteps);
-    ASSERT_EQ(report.failures.size(), 1u);
+    const std::string index_failure = "'" + (dir_ / "arts" / "index.txt").string() +
+                                      "' would make the page 'index.html', the home page of '" +
+                                      (dir_ / "arts" / "m.txt").string() +
+                                      "', which is never replaced";
+    ASSERT_EQ(report.failures.size(), 2u);
     EXPECT_EQ(report.failures[0].step, "write page");
-    EXPECT_EQ(report.failures[0].reason,
+    EXPECT_EQ(report.failures[0].reason, index_failure);
+    EXPECT_EQ(report.failures[1].step, "write page");
+    EXPECT_EQ(report.failures[1].reason,
               "cannot read article '" + gone + "': No such file or directory");
     EXPECT_EQ(report.message,
-              "Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+              "Some steps failed, and the site was built without them. Click the 'Open Output "
+              "Folder' to see the site\n\n"
               "These steps failed:\n- write page '" +
+                  (Site() / "index.html").string() + "': " + index_failure + "\n- write page '" +
                   (Site() / "gone.html").string() + "': cannot read article '" + gone +
                   "': No such file or directory");
-    EXPECT_EQ(report.warnings,
-              (std::vector<std::string>{
-                  "'" + (dir_ / "arts" / "index.txt").string() + "' and '" +
-                      (dir_ / "arts" / "m.txt").string() +
-                      "' both make the page 'index.html': the later one "
-                      "replaces the earlier",
-                  "cannot read article '" + gone + "': No such file or directory"}));
+    EXPECT_EQ(report.warnings, (std::vector<std::string>{"cannot read article '" + gone +
+                                                         "': No such file or directory"}));
+    EXPECT_EQ(ReadAll(Site() / "index.html").rfind("INDEX plain", 0), 0u);
     EXPECT_TRUE(fs::exists(Site() / "a.html"));
-    EXPECT_EQ(report.lstNotFeatured, (std::vector<std::string>{"a.txt", "f2.txt", "index.txt"}));
+    EXPECT_EQ(report.lstNotFeatured, (std::vector<std::string>{"a.txt", "index.txt", "gone.txt"}));
+}
+
+TEST(BuildPageNames, TheEarlierArticleKeepsAPageNameAndTheHomePageIsNeverReplaced) {
+    const struct {
+        const char* name;
+        std::vector<std::string> rest;  // rest articles, in list order
+        const char* later;              // the article refused its page
+        const char* earlier;            // the article that keeps it ("" for the main article)
+        const char* page;
+    } cases[] = {
+        {"a rest article named like the home page", {"index.txt"}, "index.txt", "", "index.html"},
+        {"a name cut at its first dot",
+         {"report.2023.txt", "report.2024.txt"},
+         "report.2024.txt",
+         "report.2023.txt",
+         "report.html"},
+        {"a blank and a hyphen", {"a b.txt", "a-b.txt"}, "a-b.txt", "a b.txt", "a-b.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteFixture t;
+        for (const std::string& name : c.rest) t.AddArticle(name);
+        const BuildReport report = t.Build();
+        const std::string arts = (t.dir_ / "arts").string() + "/";
+        const std::string later = arts + c.later;
+        const std::string earlier = *c.earlier != 0 ? arts + c.earlier : arts + "m.txt";
+        const std::string page = (t.Site() / c.page).string();
+        const std::string reason =
+            std::string(c.page) == "index.html"
+                ? "'" + later + "' would make the page 'index.html', the home page of '" + earlier +
+                      "', which is never replaced"
+                : "'" + later + "' and '" + earlier + "' both make the page '" + c.page +
+                      "'; it shows '" + earlier + "', the earlier one";
+        EXPECT_EQ(report.status, BuildStatus::kFailedSteps);
+        ASSERT_EQ(report.failures.size(), 1u);
+        EXPECT_EQ(report.failures[0].step, "write page");
+        EXPECT_EQ(report.failures[0].path, page);
+        EXPECT_EQ(report.failures[0].reason, reason);
+        EXPECT_EQ(report.message,
+                  "Some steps failed, and the site was built without them. Click the 'Open "
+                  "Output Folder' to see the site\n\nThese steps failed:\n- write page '" +
+                      page + "': " + reason);
+        EXPECT_EQ(report.warnings, std::vector<std::string>{});
+        for (const PageWritten& written : report.pages) EXPECT_NE(written.article, later);
+        const std::string html = ReadAll(page);
+        if (std::string(c.page) == "index.html") {
+            EXPECT_EQ(html.rfind("INDEX plain", 0), 0u) << html;
+        } else {
+            EXPECT_NE(html.find("Line of " + std::string(c.earlier) + "<br>"), std::string::npos)
+                << html;
+        }
+        // The later article's body is on no page (its title may be in a link list).
+        EXPECT_EQ(html.find("Line of " + std::string(c.later) + "<br>"), std::string::npos) << html;
+    }
 }
 
 TEST_F(BuildTest, ArticlesAreNeverChangedAndSeededBuildsRepeat) {

@@ -19,11 +19,14 @@ std::string FailureList(const BuildReport& report) {
 
 void SetClosingMessage(BuildReport* report) {
     report->status = report->failures.empty() ? BuildStatus::kDone : BuildStatus::kFailedSteps;
-    const bool index = WroteIndexPage(*report);
-    report->title = index ? kDoneTitle : kIncompleteTitle;
-    std::string text = index ? kDoneText : kNoIndexText;
-    if (!report->failures.empty()) text += FailureList(*report);
-    report->message = std::move(text);
+    if (report->failures.empty() && WroteIndexPage(*report)) {
+        report->title = kDoneTitle;
+        report->message = kDoneText;
+        return;
+    }
+    report->title = kIncompleteTitle;
+    report->message = WroteIndexPage(*report) ? kFailedStepsText : kNoIndexText;
+    if (!report->failures.empty()) report->message += FailureList(*report);
 }
 
 }  // namespace quorvane::site

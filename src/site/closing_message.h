@@ -9,11 +9,15 @@ namespace quorvane::site {
 inline constexpr const char* kIncompleteTitle = "Incomplete";
 inline constexpr const char* kNoIndexText =
     "The site is incomplete: its index page (index.html) was not written.";
+inline constexpr const char* kFailedStepsText =
+    "Some steps failed, and the site was built without them. Click the 'Open Output Folder' "
+    "to see the site";
 
 // Sets the status, title and message of `report` from its pages and failures:
-// "Done" with "Done! Process complete. ..." when the index page was written,
-// followed by the failed steps if any; "Incomplete" with kNoIndexText and the
-// failed steps when it was not.
+// "Done" with "Done! Process complete. ..." when every step succeeded;
+// otherwise "Incomplete", opening with what failed (kFailedStepsText, or
+// kNoIndexText when the index page was not written), then the failed steps.
+// A message that says "Done!" never lists a failure.
 void SetClosingMessage(BuildReport* report);
 
 // The failed steps of `report` as the closing messages list them:

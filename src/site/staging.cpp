@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,9 @@ using kit::ErrnoText;
 constexpr std::string_view kPrefix = ".template";
 constexpr std::string_view kStagingSuffix = ".staging";
 constexpr std::string_view kAsideSuffix = ".aside";
+// Why a folder is neither kept nor removed.
+constexpr const char* kAnotherFileSystem =
+    "another file system is mounted there; the build never crosses into it";
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -75,9 +79,11 @@ bool UnlinkFiles(int dir, const std::vector<std::string>& names, const fs::path&
 
 // Removes everything inside the open folder `dir` (which it closes), then
 // nothing else. Folders that refuse because they are read-only are opened up
-// first; the build made or owns what it removes.
+// first; the build made or owns what it removes. A folder on another file
+// system (a mount point) is never entered: it and what holds it stay.
 bool EmptyFolder(int dir, const fs::path& shown, std::string* error) {
-    DIR* listing = ::fdopendir(dir);
+    struct stat own {};
+    DIR* listing = ::fstat(dir, &own) == 0 ? ::fdopendir(dir) : nullptr;
     if (listing == nullptr) {
         *error = "'" + shown.string() + "': " + ErrnoText(errno);
         ::close(dir);
@@ -109,8 +115,14 @@ bool EmptyFolder(int dir, const fs::path& shown, std::string* error) {
             continue;
         }
         struct stat st {};
-        if (::fstat(sub, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
-            ::fchmod(sub, st.st_mode | S_IRWXU);
+        if (::fstat(sub, &st) != 0 || st.st_dev != own.st_dev) {
+            *error = "'" + (shown / name).string() +
+                     "': " + (st.st_dev != own.st_dev ? kAnotherFileSystem : ErrnoText(errno));
+            ::close(sub);
+            ok = false;
+            continue;
+        }
+        if ((st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(sub, st.st_mode | S_IRWXU);
         if (!EmptyFolder(sub, shown / name, error)) {
             ok = false;
             continue;
@@ -144,14 +156,30 @@ bool CopyKeptFile(const fs::path& from, const fs::path& to, const struct stat& s
     return true;
 }
 
-bool KeepFolder(const fs::path& from, const fs::path& to, bool top, BuildFiles& files,
-                std::vector<KeepProblem>* problems, std::vector<FolderMode>* folder_modes,
-                std::string* error) {
+// Keeps the folder `from`, whose status is `folder`, as `to`: the top folder
+// (the old site) into the staging folder, which exists; below it, `to` is
+// made with the mode of `from` once `from` could be listed, so that a folder that cannot be kept
+// leaves nothing behind that takes more to remove than it took to make.
+bool KeepFolder(const fs::path& from, const fs::path& to, bool top, const struct stat& folder,
+                BuildFiles& files, std::vector<KeepProblem>* problems,
+                std::vector<FolderMode>* folder_modes, std::string* error) {
     DIR* listing = ::opendir(from.c_str());
     if (listing == nullptr) {
         problems->push_back({from, "cannot list the folder: " + ErrnoText(errno)});
         return true;
     }
+    if (!top) {
+        if (const int err = files.MakeFolder(to, 0700); err != 0) {
+            ::closedir(listing);
+            if (IsFileSystemFull(err)) {
+                *error = "cannot make the folder '" + to.string() + "': " + ErrnoText(err);
+                return false;
+            }
+            problems->push_back({from, "cannot keep the folder: " + ErrnoText(err)});
+            return true;
+        }
+    }
+    folder_modes->push_back({to, folder.st_mode & 07777u});
     bool ok = true;
     // The entry types of the listing spare a status call for each file.
     while (const dirent* e = ::readdir(listing)) {
@@ -176,17 +204,11 @@ bool KeepFolder(const fs::path& from, const fs::path& to, bool top, BuildFiles& 
                                          : DT_UNKNOWN;
         }
         if (type == DT_DIR) {
-            if (const int err = files.MakeFolder(target, 0700); err != 0) {
-                if (IsFileSystemFull(err)) {
-                    *error = "cannot make the folder '" + target.string() + "': " + ErrnoText(err);
-                    ok = false;
-                    break;
-                }
-                problems->push_back({source, "cannot keep the folder: " + ErrnoText(err)});
+            if (st.st_dev != folder.st_dev) {
+                problems->push_back({source, kAnotherFileSystem});
                 continue;
             }
-            folder_modes->push_back({target, st.st_mode & 07777u});
-            if (!KeepFolder(source, target, false, files, problems, folder_modes, error)) {
+            if (!KeepFolder(source, target, false, st, files, problems, folder_modes, error)) {
                 ok = false;
                 break;
             }
@@ -250,6 +272,10 @@ int BuildFiles::WriteNewFile(const fs::path& path, std::string_view bytes) {
 
 int BuildFiles::Rename(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int BuildFiles::Exchange(const fs::path& a, const fs::path& b) {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
 BuildFiles& RealBuildFiles() {
@@ -383,8 +409,7 @@ bool KeepOldSite(const fs::path& old_site, const fs::path& staging, BuildFiles& 
                  std::string* error) {
     struct stat st {};
     if (::stat(old_site.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
-    folder_modes->push_back({staging, st.st_mode & 07777u});
-    return KeepFolder(old_site, staging, true, files, problems, folder_modes, error);
+    return KeepFolder(old_site, staging, true, st, files, problems, folder_modes, error);
 }
 
 void ApplyFolderModes(const std::vector<FolderMode>& folder_modes) {

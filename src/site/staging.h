@@ -1,8 +1,10 @@
 #pragma once
 // How a build replaces a site in one step. The new site is made in a hidden
 // staging folder beside the old one in <program folder>/output and switched
-// in at the end: the old site folder is renamed aside, the staging folder
-// renamed in, the old one removed. A lock file in output/ lets one build at a
+// in at the end: the staging folder and the old site folder are exchanged in
+// one atomic step (or, where the file system cannot exchange, the old site
+// folder is renamed aside and the staging folder renamed in), and the old
+// one is removed. A lock file in output/ lets one build at a
 // time work on a site. Until the switch the old site is never touched, so a
 // build that fails, crashes or is killed leaves it as it was; the remains of
 // such a build are cleared by the next one.
@@ -29,6 +31,10 @@ public:
     virtual int WriteNewFile(const std::filesystem::path& path, std::string_view bytes);
     // Renames `from` to `to` as rename(2) does. Returns 0 or an errno value.
     virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Swaps the entries `a` and `b` in one atomic step, as renameat2(2) with
+    // RENAME_EXCHANGE does. Returns 0 or an errno value: EINVAL or ENOSYS
+    // where the file system or the kernel cannot exchange.
+    virtual int Exchange(const std::filesystem::path& a, const std::filesystem::path& b);
 };
 
 // The real file system.
@@ -72,7 +78,8 @@ bool IsFileSystemFull(int err);
 
 // Under the site's lock, before anything else: puts back an old site that a
 // switch left under its aside name, removes what is left of a finished
-// switch and an interrupted build's staging folder. Returns false with the
+// switch and an interrupted build's staging folder (which, after an
+// exchange, holds the old site). Returns false with the
 // reason when the old site cannot be put back or a remain cannot be removed.
 bool RecoverSite(const SitePaths& paths, BuildFiles& files, std::string* error);
 
@@ -82,7 +89,8 @@ bool RecoverSite(const SitePaths& paths, BuildFiles& files, std::string* error);
 void RecoverInterruptedBuilds(const std::filesystem::path& program_folder);
 
 // Removes `path` and everything below it; a symbolic link is removed, never
-// followed. Returns false with the reason when something stays.
+// followed, and a folder on another file system (a mount point) is never
+// entered. Returns false with the reason when something stays.
 bool RemoveTree(const std::filesystem::path& path, std::string* error);
 
 // A file or folder the staging folder could not take over from the old site.
@@ -97,8 +105,8 @@ struct KeepProblem {
 // are hard links to the old ones, or copies where a link cannot be made;
 // folders get the old folders' permissions (`folder_modes`, applied by
 // ApplyFolderModes once the staging folder is filled). Problems with single
-// files are appended to `problems`; returns false with `error` set when the
-// disk is full.
+// files, and folders on another file system (never entered), are appended
+// to `problems`; returns false with `error` set when the disk is full.
 struct FolderMode {
     std::filesystem::path path;
     unsigned mode;

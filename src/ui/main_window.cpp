@@ -24,6 +24,7 @@
 #include "kit/tool_kit.h"
 #include "kit/version.h"
 #include "rewrite/engine.h"
+#include "site/build_checks.h"
 #include "site/demo.h"
 #include "site/staging.h"
 #include "ui/article_panel.h"
@@ -384,12 +385,12 @@ void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWai
 void MainWindow::vbtnLoad_Click() {
     if (building()) return;
     const std::array<site::Slot, 5> chosen = step1_->Slots();
-    for (const site::Slot& slot : chosen) {
-        if (slot.path.empty()) {
-            ui::CurrentMessages().Information(this, site::kMissingInfoTitle,
-                                              site::kMissingInfoText);
-            return;
-        }
+    // The build makes the same check; made here, a slot it would refuse
+    // never starts one.
+    if (const std::optional<site::BuildReport> refused = site::CheckSlots(chosen)) {
+        ui::CurrentMessages().Information(this, QString::fromStdString(refused->title),
+                                          QString::fromStdString(refused->message));
+        return;
     }
     cmdDummy->setEnabled(false);
     vbtnLoad->setEnabled(false);

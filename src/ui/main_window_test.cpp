@@ -271,7 +271,8 @@ TEST_F(MainWindowTest, RewrittenBuildWithoutUsableRulesListsTheFailure) {
         EXPECT_EQ(
             messages_.shown,
             (std::vector<QString>{QString::fromStdString(
-                "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n\n"
+                "Incomplete: Some steps failed, and the site was built without them. Click the "
+                "'Open Output Folder' to see the site\n\n"
                 "These steps failed:\n- load rules '" +
                 rules.string() + "': " + c.reason)}))
             << c.name;
@@ -285,6 +286,19 @@ TEST_F(MainWindowTest, RefusedBuildsChangeNothing) {
         (std::vector<QString>{"Missing Info: You need to select more articles for your site."}));
     EXPECT_FALSE(window_->building());
     EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
+
+    // A slot whose article is gone: refused before the build starts.
+    Click("cmdDummy");
+    const fs::path gone = home_ / "apparticles" / "gone.txt";
+    window_->articlePanel()->FillSlot(3, QString::fromStdString(gone.string()), "gone.txt");
+    messages_.shown.clear();
+    Click("vbtnLoad");
+    EXPECT_FALSE(window_->building());
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{QString::fromStdString(
+                                   "Error: Cannot use the article '" + gone.string() +
+                                   "' as featured article 3: No such file or directory")}));
+    EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
+    EXPECT_FALSE(fs::exists(home_ / "output"));
 
     Click("cmdDummy");
     fs::remove_all(home_ / "appimages");
