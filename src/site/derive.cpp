@@ -56,8 +56,8 @@ std::string HrefFromPageFileName(std::string_view name) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '&') {
             href += "&amp;";
-        } else if (c < 0x20 || c == 0x7F || c == ' ' || c == '%' || c == '#' || c == '?' ||
-                   c == '"' || c == '<' || c == '>' || c == '\\') {
+        } else if (c <= 0x20 || c >= 0x7F || c == '%' || c == '#' || c == '?' || c == '"' ||
+                   c == '<' || c == '>' || c == '\\') {
             href.push_back('%');
             href.push_back(kHex[c >> 4]);
             href.push_back(kHex[c & 0xF]);

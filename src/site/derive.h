@@ -28,9 +28,11 @@ std::string ArticleSummaryFromText(std::string_view text);
 // A page file name as it goes into a double-quoted href: a relative path that
 // a browser resolves to that file in the same folder. It starts with "./", so
 // that a ":" in the name can never start a scheme ("javascript:"); "%", "#",
-// "?", the quotation mark, "<", ">", "\", the space and every control
-// character are percent-encoded; "&" is written "&amp;". Everything else,
-// other bytes included, passes unchanged.
+// "?", the quotation mark, "<", ">", "\", the space and every byte that is not
+// printable ASCII (control characters, UTF-8 and bytes of no encoding) are
+// percent-encoded, so that a browser asks for exactly the file's bytes
+// whatever it takes the page's encoding to be; "&" is written "&amp;".
+// Everything else passes unchanged.
 std::string HrefFromPageFileName(std::string_view name);
 
 }  // namespace quorvane::site
