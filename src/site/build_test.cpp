@@ -130,6 +130,11 @@ TEST(BuildRefusal, ChangesNothing) {
         {"variation that leaves the output folder",
          [](SiteFixture* t) { t->request_.settings.cboVariation = "/../../x"; }, "Error",
          fixed("The template variation '/../../x' cannot be used: it must not contain \"/\".")},
+        {"variation with a NUL byte",
+         [](SiteFixture* t) { t->request_.settings.cboVariation = std::string("1\0/x\x01", 5); },
+         "Error",
+         fixed("The template variation '1\\x00/x\\x01' cannot be used: it must not contain a NUL "
+               "byte.")},
     };
     for (const Case& c : cases) {
         SiteFixture fresh;
