@@ -19,6 +19,11 @@ std::string FileStem(std::string_view path);
 // "dangers of depression.txt" -> "Dangers Of Depression".
 std::string ArticleTitleFromPath(std::string_view path);
 
+// ArticleTitleFromPath as it goes into a page's text: "<", ">", "&" and the
+// quotation mark are written as character references, so that a file name
+// shows as written and never makes markup.
+std::string PageTitleFromPath(std::string_view path);
+
 // "dangers of depression.txt" -> "dangers-of-depression.html"; never empty.
 std::string PageFileNameFromPath(std::string_view path);
 

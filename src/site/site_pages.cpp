@@ -342,12 +342,12 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
         if (!info.readable) NoteUnreadable(PageStep::kSummary, linked[k], info.error);
         set(kRowSummary1 + k, info.summary);
     }
-    page.title = ArticleTitleFromPath(article);
+    page.title = PageTitleFromPath(article);
     for (int k = 0; k < 4; ++k) {
         // Pages link the same few articles over and over: their title and
         // link are made once.
         auto [it, fresh] = linked_.try_emplace(linked[k]);
-        if (fresh) it->second = {ArticleTitleFromPath(linked[k]), LinkToArticle(linked[k])};
+        if (fresh) it->second = {PageTitleFromPath(linked[k]), LinkToArticle(linked[k])};
         set(kRowTitle1 + k, it->second.title);
         set(kRowLink1 + k, it->second.link);
     }

@@ -430,7 +430,7 @@ TEST_F(PagesTest, LinksToArticlesWithHostileNamesReachTheirPages) {
         ReadAll(dir_ / "site" / "Depression:-Signs.html"),
         "<a href=\"./javascript:alert(1).html\">Javascript:alert(1)</a>|"
         "<a href=\"./tab%09here.html\">Tab\there</a>|"
-        "<a href=\"./a&amp;amp;b.html\">A&amp;b</a>|"
+        "<a href=\"./a&amp;amp;b.html\">A&amp;amp;b</a>|"
         "<a href=\"./index.html\">Main</a>|"
         "Signs<br><br>\nWatch for them.<h3>More Articles</h3>"
         "<a href=\"./say-%22hi%22.html\">Quotes</a><br><a href=\"./x%3Cy%3Ez.html\">Angles</a><br>"
@@ -476,6 +476,32 @@ TEST_F(PagesTest, TagTextInValuesIsPutInAsItStands) {
                         summaries[2] + "|" + summaries[3] + "|" + every_tag +
                         "|#ARTICLESUMMARY_1#|<br><center>OPT</center><br><br>");
     EXPECT_LT(page.size(), 6000u);
+}
+
+TEST_F(PagesTest, TitlesFromFileNamesAreEscaped) {
+    const struct {
+        const char* name;
+        const char* title;  // as the page shows it
+    } cases[] = {
+        {"x<b>y<i>.txt", "X&lt;b&gt;y&lt;i&gt;"},
+        {"say \"hi\" & go.txt", "Say &quot;hi&quot; &amp; Go"},
+        {"a&amp;b.txt", "A&amp;amp;b"},
+        {"it's fine.txt", "It's Fine"},
+    };
+    templates_.txtInnerPageTemplate =
+        "<title>#ARTICLE_TITLE#</title><h1>#ARTICLE_TITLE#</h1>|#ARTICLETITLE_1#|#ARTICLETITLE_4#";
+    for (const auto& c : cases) {
+        const std::string path = dir_.Write(std::string("arts/") + c.name, "T\r\nBody.").string();
+        kit::Random random(1);
+        SitePages pages = Pages(random);
+        const auto written =
+            pages.BuildArticlePage({path, {path, paths_["f2"], paths_["f3"], paths_["f4"]}});
+        ASSERT_TRUE(written) << c.name;
+        EXPECT_EQ(ReadAll(dir_ / "site" / *written), std::string("<title>") + c.title +
+                                                         "</title><h1>" + c.title + "</h1>|" +
+                                                         c.title + "|F4")
+            << c.name;
+    }
 }
 
 TEST_F(PagesTest, UnreadableArticlesAreReportedNotLinked) {
