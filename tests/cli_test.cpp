@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using testing::ProgramFile;
 using testing::ReadAll;
 using testing::TempDir;
+using namespace std::string_literals;
 
 struct Outcome {
     int status;
@@ -149,6 +150,17 @@ TEST(Cli, Rewrite) {
     EXPECT_EQ(no_rule.err,
               "quorvane: the rule file '" + empty.string() +
                   "' holds no rule; no word is replaced\n0 Replacements on 3 words.\n");
+}
+
+TEST(Cli, RewriteIgnoresRuleLinesHoldingANulAndSaysHowMany) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|lar\0ge}\n{red|crim\0son}\n{dog|hound}\n"s);
+    const Outcome r =
+        Command({"rewrite", "--rules", rules.string(), "--spintax", "-"}, "a big red dog.");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "a big red {hound}.");
+    EXPECT_EQ(r.err, "quorvane: 2 lines of the rule file '" + rules.string() +
+                         "' hold a NUL byte and are ignored\n1 Replacements on 4 words.\n");
 }
 
 TEST(Cli, RewriteRefusesARuleFileItCannotRead) {

@@ -1,5 +1,7 @@
 #include "rewrite/rule_base.h"
 
+#include <algorithm>
+
 #include "kit/file_kit.h"
 #include "kit/text_kit.h"
 #include "kit/tool_kit.h"
@@ -9,8 +11,16 @@ namespace quorvane::rewrite {
 
 bool RuleBase::Load(const std::filesystem::path& path, std::string* error) {
     lstReglas_.clear();
+    ignored_lines_ = 0;
     // The file kit opens only regular files, without waiting on a pipe.
-    return kit::LoadLinesFile(path, &lstReglas_, error);
+    if (!kit::LoadLinesFile(path, &lstReglas_, error)) return false;
+    const auto holds_nul = [](const std::string& line) {
+        return line.find('\0') != std::string::npos;
+    };
+    const auto kept = std::remove_if(lstReglas_.begin(), lstReglas_.end(), holds_nul);
+    ignored_lines_ = static_cast<std::size_t>(lstReglas_.end() - kept);
+    lstReglas_.erase(kept, lstReglas_.end());
+    return true;
 }
 
 std::vector<std::string> SplitRuleIntoTerms(std::string_view rule) {

@@ -15,15 +15,20 @@ public:
     RuleBase() = default;
     explicit RuleBase(std::vector<std::string> lines) : lstReglas_(std::move(lines)) {}
 
-    // LoadSynonymRules: the lines of the file, in file order. A file that
-    // cannot be read leaves the base empty and says why.
+    // LoadSynonymRules: the lines of the file, in file order, but those that
+    // hold a NUL byte (no text holds one, and a group would put it into the
+    // text): those are ignored and counted. A file that cannot be read leaves
+    // the base empty and says why.
     bool Load(const std::filesystem::path& path, std::string* error);
 
     // The rules, one per line of the file, not sorted.
     const std::vector<std::string>& lstReglas() const { return lstReglas_; }
+    // How many lines Load ignored.
+    std::size_t ignored_lines() const { return ignored_lines_; }
 
 private:
     std::vector<std::string> lstReglas_;
+    std::size_t ignored_lines_ = 0;
 };
 
 // U+2019 in UTF-8: the apostrophe of typeset and most web text.
