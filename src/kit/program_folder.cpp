@@ -1,7 +1,9 @@
 #include "kit/program_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -134,15 +137,16 @@ bool WriteReplacingAt(int dir, const std::string& name, const std::string& bytes
 }
 
 // Opens the folder `relative` below `root` one name at a time, creating the
-// missing ones; fails on a name that is a link or not a folder.
-Fd OpenFolderBelow(int root, const fs::path& relative, std::string* error) {
+// missing ones unless `create` is false; fails on a name that is a link or not
+// a folder.
+Fd OpenFolderBelow(int root, const fs::path& relative, std::string* error, bool create = true) {
     Fd current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
     std::string walked;
     for (const fs::path& part : relative) {
         const std::string name = part.string();
         if (name.empty() || name == ".") continue;
         walked += walked.empty() ? name : "/" + name;
-        if (::mkdirat(current.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (create && ::mkdirat(current.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
             *error = "cannot create the folder '" + walked + "': " + ErrnoText(errno);
             return Fd();
         }
@@ -157,6 +161,59 @@ Fd OpenFolderBelow(int root, const fs::path& relative, std::string* error) {
         current = std::move(next);
     }
     return current;
+}
+
+// The process that made the temporary name `entry` of WriteReplacingAt for
+// one of `names`, or 0 when `entry` is no such name.
+pid_t TemporaryOf(const std::string& entry, const std::set<std::string>& names) {
+    const std::size_t tmp = entry.rfind(".tmp-");
+    if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos ||
+        names.count(entry.substr(1, tmp - 1)) == 0) {
+        return 0;
+    }
+    const std::string numbers = entry.substr(tmp + 5);
+    const std::size_t dash = numbers.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 10 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string::npos || !digits(numbers.substr(0, dash)) ||
+        !digits(std::string_view(numbers).substr(dash + 1))) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stoll(numbers.substr(0, dash)));
+}
+
+// Removes, from the folder `relative` below `root` (when it exists), the
+// temporary files that a fill of one of `names` left when it was stopped
+// before its rename: those whose process is gone. A running fill's are left.
+void RemoveLeftTemporaries(int root, const fs::path& relative, const std::set<std::string>& names) {
+    std::string error;
+    const Fd dir = OpenFolderBelow(root, relative, &error, false);
+    if (!dir.ok()) return;
+    const int listed = ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(entries)) {
+        const pid_t pid = TemporaryOf(entry->d_name, names);
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) left.push_back(entry->d_name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : left) ::unlinkat(dir.get(), name.c_str(), 0);
+}
+
+// The names that a fill writes, by folder: every shipped file, the rule base
+// offered beside the user's and the manifest.
+std::map<fs::path, std::set<std::string>> NamesWritten(const std::vector<fs::path>& files) {
+    std::map<fs::path, std::set<std::string>> names;
+    names[fs::path()] = {kShippedManifest, "rwdb.txt.new"};
+    for (const fs::path& relative : files)
+        names[relative.parent_path()].insert(relative.filename().string());
+    return names;
 }
 
 // ---------------------------------------------------------------- hashes and the manifest
@@ -336,6 +393,9 @@ ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place) {
         setup.notices.push_back("created the program folder '" + place.folder.string() +
                                 "' from the shipped data");
     }
+    // A fill that was stopped (killed, the machine off) left its temporary files.
+    for (const auto& [folder, names] : NamesWritten(files))
+        RemoveLeftTemporaries(root.get(), folder, names);
     Manifest manifest = ReadManifest(root.get());
     const Manifest before = manifest;
     for (const fs::path& relative : files)

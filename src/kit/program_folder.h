@@ -61,7 +61,9 @@ inline constexpr const char* kShippedManifest = ".shipped-files";
 // written beside as rwdb.txt.new, and for any other file a notice names the
 // shipped copy. Files are written to a temporary file and renamed into place;
 // links and other non-plain files inside the folder are left alone and never
-// followed. Does nothing when `place.shipped` is empty.
+// followed; the temporary files that a fill stopped before its rename left
+// (their process is gone) are removed first. Does nothing when
+// `place.shipped` is empty.
 ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place);
 
 // The program folder for `home` (the --home option, "" when not given) in this

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -121,6 +123,32 @@ TEST_F(SetUpTest, FirstUseCopiesEveryShippedFileAndLaterStartsAreQuiet) {
         ++entries;
     }
     EXPECT_EQ(entries, 8u);  // 4 files, 3 folders, the manifest
+}
+
+TEST_F(SetUpTest, StartRemovesWhatAnInterruptedFillLeft) {
+    // The temporary files of a fill killed half-way (its process is gone: no
+    // process has a number past the kernel's largest), beside files that
+    // look alike but are the user's or a living fill's.
+    const std::string dead = std::to_string(1 << 23);
+    const std::string living = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".rwdb.txt.tmp-" + dead + "-0", true},
+        {"template1/.index.html.tmp-" + dead + "-3", true},
+        {".rwdb.txt.new.tmp-" + dead + "-12", true},
+        {std::string(".") + kShippedManifest + ".tmp-" + dead + "-7", true},
+        {".rwdb.txt.tmp-" + living + "-0", false},          // a fill that is still running
+        {".notes.txt.tmp-" + dead + "-0", false},           // not the name of a shipped file
+        {".rwdb.txt.tmp-" + dead + "-x", false},            // not the form of a temporary name
+        {"template1/.rwdb.txt.tmp-" + dead + "-0", false},  // not beside rwdb.txt
+        {"mine/.one.txt.tmp-" + dead + "-0", false},        // not in a folder the fill writes
+    };
+    for (const auto& c : cases) UserWrite(c.name, "partial");
+    Start();
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(user_ / c.name), !c.removed) << c.name;
+    EXPECT_EQ(ReadAll(user_ / "rwdb.txt"), ReadAll(shipped_ / "rwdb.txt"));
 }
 
 TEST_F(SetUpTest, ChangedFilesAreKeptAndUntouchedOnesTakeNewerShippedVersions) {
