@@ -86,8 +86,10 @@ bool ReadWhole(int fd, std::string* bytes) {
     }
 }
 
-// Reads the plain file `name` in the folder `dir`; a link is not followed.
-bool ReadPlainAt(int dir, const std::string& name, std::string* bytes, std::string* error) {
+// Reads the plain file `name` in the folder `dir`, of at most `limit` bytes;
+// a link is not followed.
+bool ReadPlainAt(int dir, const std::string& name, std::string* bytes, std::string* error,
+                 std::uintmax_t limit = kMaxFileBytes) {
     const Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd.ok() || ::fstat(fd.get(), &st) != 0) {
@@ -96,6 +98,10 @@ bool ReadPlainAt(int dir, const std::string& name, std::string* bytes, std::stri
     }
     if (!S_ISREG(st.st_mode)) {
         *error = "not a plain file";
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+        *error = "larger than " + std::to_string(limit) + " bytes";
         return false;
     }
     if (!ReadWhole(fd.get(), bytes)) {
@@ -231,11 +237,19 @@ std::string Hash(const std::string& bytes) {
 
 using Manifest = std::map<std::string, std::string>;  // relative path -> hash
 
-// Lines "HASH PATH"; a missing or unreadable manifest is an empty one.
+// The size of the file that `hash` was made of.
+std::uintmax_t SizeOfHash(const std::string& hash) {
+    const std::size_t dash = hash.rfind('-');
+    if (dash == std::string::npos) return 0;
+    return std::strtoull(hash.c_str() + dash + 1, nullptr, 10);
+}
+
+// Lines "HASH PATH"; a missing or unreadable manifest, or one past
+// kManifestLimit, is an empty one.
 Manifest ReadManifest(int root) {
     Manifest manifest;
     std::string bytes, error;
-    if (!ReadPlainAt(root, kShippedManifest, &bytes, &error)) return manifest;
+    if (!ReadPlainAt(root, kShippedManifest, &bytes, &error, kManifestLimit)) return manifest;
     std::istringstream lines(bytes);
     std::string line;
     while (std::getline(lines, line)) {
@@ -301,9 +315,14 @@ void BringIn(int root, const fs::path& shipped, const fs::path& relative, Manife
         ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
     std::string current;
     if (!missing && S_ISLNK(st.st_mode)) error = "it is a link";
-    const bool readable =
-        !missing && !S_ISLNK(st.st_mode) && ReadPlainAt(dir.get(), name, &current, &error);
-    const std::string current_hash = readable ? Hash(current) : "";
+    // A plain file whose size is neither the shipped version's nor the one
+    // recorded is changed, and is not read: the user's files may be large.
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    const bool sized_apart = !missing && S_ISREG(st.st_mode) && size != source.size() &&
+                             (recorded == manifest->end() || size != SizeOfHash(recorded->second));
+    const bool readable = sized_apart || (!missing && !S_ISLNK(st.st_mode) &&
+                                          ReadPlainAt(dir.get(), name, &current, &error));
+    const std::string current_hash = readable && !sized_apart ? Hash(current) : "";
     const bool untouched =
         readable && recorded != manifest->end() && current_hash == recorded->second;
 

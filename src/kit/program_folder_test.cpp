@@ -188,6 +188,37 @@ TEST_F(SetUpTest, ChangedFilesAreKeptAndUntouchedOnesTakeNewerShippedVersions) {
     EXPECT_EQ(ReadAll(user_ / "apparticles/two.txt"), "Two\n");
 }
 
+TEST_F(SetUpTest, AManifestPastItsLimitCountsAsMissing) {
+    Start();
+    // The manifest records rwdb.txt as the user left it, untouched, but has
+    // grown past what a start reads: as without a manifest, the file counts
+    // as the user's and is kept, where it would take the newer version.
+    const std::string manifest = ReadAll(user_ / kShippedManifest);
+    UserWrite(kShippedManifest, manifest + std::string(kManifestLimit, '#'));
+    Ship("rwdb.txt", "{happy|glad|joyful}\n");
+    EXPECT_EQ(Start(), std::vector<std::string>{"kept your changed rwdb.txt; the shipped rule base "
+                                                "is beside it as rwdb.txt.new"});
+    EXPECT_EQ(ReadAll(user_ / "rwdb.txt"), "{happy|glad}\n");
+    // The manifest written anew is small again.
+    EXPECT_LT(fs::file_size(user_ / kShippedManifest), kManifestLimit);
+}
+
+TEST_F(SetUpTest, LargeFilesOfTheUserAreComparedByTheirSize) {
+    // A 3 GB rule base and a 1 GB manifest, both sparse: a start reads
+    // neither whole, and keeps the rule base as changed.
+    Start();
+    for (const auto& [name, size] : {std::pair<std::string, std::uintmax_t>{"rwdb.txt", 3ull << 30},
+                                     {kShippedManifest, 1ull << 30}}) {
+        fs::resize_file(user_ / name, size);
+    }
+    Ship("rwdb.txt", "{happy|glad|joyful}\n");
+    EXPECT_EQ(Start(), std::vector<std::string>{"kept your changed rwdb.txt; the shipped rule base "
+                                                "is beside it as rwdb.txt.new"});
+    EXPECT_EQ(fs::file_size(user_ / "rwdb.txt"), 3ull << 30);
+    EXPECT_EQ(ReadAll(user_ / "rwdb.txt.new"), "{happy|glad|joyful}\n");
+    EXPECT_EQ(ReadAll(user_ / "template1/index.html"), ReadAll(shipped_ / "template1/index.html"));
+}
+
 TEST_F(SetUpTest, FilesOfUnknownOriginAreKept) {
     // A folder the user filled before there was a manifest.
     UserWrite("rwdb.txt", "{own|rules}\n");
