@@ -6,7 +6,7 @@ RuleBase LoadRules(const std::filesystem::path& path, std::string* reason) {
     RuleBase rules;
     reason->clear();
     if (!rules.Load(path, reason)) return RuleBase{};
-    if (rules.lstReglas().empty()) *reason = kNoRulesReason;
+    if (rules.empty()) *reason = kNoRulesReason;
     return rules;
 }
 

@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
     std::size_t lines = 0;
     for (std::string line; std::getline(shipped, line);) ++lines;
     EXPECT_GT(lines, 0u);
-    EXPECT_EQ(window_->lstReglas().lstReglas().size(), lines);
+    EXPECT_EQ(window_->lstReglas().size(), lines);
     now += 500;
     window_->Timer1_Timer();  // the count is taken
     EXPECT_TRUE(wait->isVisibleTo(window_.get()));
