@@ -2,6 +2,7 @@
 // a 1,000-word article, its speed on large texts, and loading the rule base.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -121,6 +122,36 @@ void BM_EngineSyntheticRules(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_EngineSyntheticRules)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// A rule file of range(0) lines "{wordN|otherN}" (1,000,000 lines: 24 MB),
+// loaded and indexed: time and memory grow with the file. The counter
+// rss_per_rule_byte is the process's peak resident size over the file's size
+// (the peak of the whole run so far, so run this benchmark alone:
+// --benchmark_filter=BM_LoadManyRules).
+void BM_LoadManyRules(benchmark::State& state) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("quorvane-bench-rules-" + std::to_string(state.range(0)) + ".txt");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (std::int64_t k = 0; k < state.range(0); ++k)
+            out << "{word" << k << "|other" << k << "}\n";
+    }
+    const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        rewrite::RuleBase rules;
+        std::string error;
+        rules.Load(path, &error);
+        const rewrite::RewriteEngine engine(rules);
+        benchmark::DoNotOptimize(&engine);
+    }
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["rss_per_rule_byte"] =
+        static_cast<double>(usage.ru_maxrss) * 1024.0 / static_cast<double>(bytes);
+    state.SetBytesProcessed(state.iterations() * bytes);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadManyRules)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // One rule line of range(0) terms: indexing costs time linear in the line,
 // so the time per term stays flat as the line grows.

@@ -118,19 +118,16 @@ void BM_SubstituteArticlePage(benchmark::State& state) {
     values[14] = site::ApplyEmphasisAndQuotes(site::LineBreaksToHtml(bench::MakeArticle(600, 5)));
     values[23] = "Read More";
     values[24] = "Related Articles";
-    page_template = site::SubstituteTags(page_template, values, 1, 9);
-    const site::TagPlan plan(page_template, 10, 25);
+    site::TagPlan plan(page_template, 1, 25);
+    std::array<std::string_view, 26> settings;
+    for (int row = 0; row < 9; ++row) settings[row] = values[row];
+    plan.FixRows(settings, 9);
     for (auto _ : state) {
-        std::string page;
-        if (state.range(0) == 0) {
-            page = site::SubstituteTags(page_template, values, 10, 25);
-        } else if (!plan.Fill(values, &page)) {
-            state.SkipWithError("the plan does not fill the page");
-        }
+        std::string page = plan.Fill(values);
         benchmark::DoNotOptimize(page);
     }
 }
-BENCHMARK(BM_SubstituteArticlePage)->Arg(0)->Arg(1)->ArgName("plan");
+BENCHMARK(BM_SubstituteArticlePage);
 
 }  // namespace
 

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using testing::ProgramFile;
 using testing::ReadAll;
 using testing::TempDir;
+using namespace std::string_literals;
 
 struct Outcome {
     int status;
@@ -216,6 +217,17 @@ TEST(Cli, RewriteSpinsTheDressedGroups) {
         seen.insert(run.out);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"a Big dog", "a Large dog", "a Huge dog"}));
+}
+
+TEST(Cli, RewriteIgnoresRuleLinesHoldingANulAndSaysHowMany) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|lar\0ge}\n{red|crim\0son}\n{dog|hound}\n"s);
+    const Outcome r =
+        Command({"rewrite", "--rules", rules.string(), "--spintax", "-"}, "a big red dog.");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "a big red {hound}.");
+    EXPECT_EQ(r.err, "quorvane: 2 lines of the rule file '" + rules.string() +
+                         "' hold a NUL byte and are ignored\n1 Replacements on 4 words.\n");
 }
 
 TEST(Cli, RewriteRefusesARuleFileItCannotRead) {

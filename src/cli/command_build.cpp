@@ -63,8 +63,15 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
                                options.json, out, err);
         }
         std::string reason;
-        auto engine =
-            std::make_shared<const rewrite::RewriteEngine>(rewrite::LoadRules(rules, &reason));
+        std::shared_ptr<const rewrite::RewriteEngine> engine;
+        {
+            const rewrite::RuleBase base = rewrite::LoadRules(rules, &reason);
+            if (const std::string notice = rewrite::IgnoredLinesNotice(base, rules);
+                !notice.empty()) {
+                err << "quorvane: " << notice << "\n";
+            }
+            engine = std::make_shared<const rewrite::RewriteEngine>(base);
+        }
         if (!reason.empty()) request.rules_failure = {site::kLoadRulesStep, rules.string(), reason};
         const rewrite::RewriteOptions dressing{.keep_capitals = request.settings.keep_capitals,
                                                .keep_original = request.settings.keep_original};

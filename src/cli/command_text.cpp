@@ -166,6 +166,10 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
         err << "quorvane: " << error << "\n";
         return kExitRefused;
     }
+    if (const std::string notice = rewrite::IgnoredLinesNotice(rules, rules_path);
+        !notice.empty()) {
+        err << "quorvane: " << notice << "\n";
+    }
     if (reason == rewrite::kNoRulesReason) {
         err << "quorvane: the rule file '" << rules_path.string()
             << "' holds no rule; no word is replaced\n";

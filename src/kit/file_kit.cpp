@@ -65,7 +65,6 @@ std::string DecodeCp1252(std::string_view bytes) {
 }
 
 constexpr const char* kTooLarge = "is larger than 256 MB, the largest file read";
-constexpr const char* kNoMemory = "there is not enough memory to hold it";
 
 // "" for a regular file, otherwise what it is instead.
 std::string FileTypeProblem(mode_t mode) {

@@ -24,6 +24,9 @@ std::string DecodeText(std::string&& bytes);
 // without a line break counts, an empty text has no line.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// Why a file that was read could not be held in memory.
+inline constexpr const char* kNoMemory = "there is not enough memory to hold it";
+
 // The largest file the program reads whole: 256 MB.
 inline constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
 

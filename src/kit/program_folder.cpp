@@ -1,7 +1,9 @@
 #include "kit/program_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -83,8 +86,10 @@ bool ReadWhole(int fd, std::string* bytes) {
     }
 }
 
-// Reads the plain file `name` in the folder `dir`; a link is not followed.
-bool ReadPlainAt(int dir, const std::string& name, std::string* bytes, std::string* error) {
+// Reads the plain file `name` in the folder `dir`, of at most `limit` bytes;
+// a link is not followed.
+bool ReadPlainAt(int dir, const std::string& name, std::string* bytes, std::string* error,
+                 std::uintmax_t limit = kMaxFileBytes) {
     const Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!fd.ok() || ::fstat(fd.get(), &st) != 0) {
@@ -93,6 +98,10 @@ bool ReadPlainAt(int dir, const std::string& name, std::string* bytes, std::stri
     }
     if (!S_ISREG(st.st_mode)) {
         *error = "not a plain file";
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+        *error = "larger than " + std::to_string(limit) + " bytes";
         return false;
     }
     if (!ReadWhole(fd.get(), bytes)) {
@@ -134,15 +143,16 @@ bool WriteReplacingAt(int dir, const std::string& name, const std::string& bytes
 }
 
 // Opens the folder `relative` below `root` one name at a time, creating the
-// missing ones; fails on a name that is a link or not a folder.
-Fd OpenFolderBelow(int root, const fs::path& relative, std::string* error) {
+// missing ones unless `create` is false; fails on a name that is a link or not
+// a folder.
+Fd OpenFolderBelow(int root, const fs::path& relative, std::string* error, bool create = true) {
     Fd current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
     std::string walked;
     for (const fs::path& part : relative) {
         const std::string name = part.string();
         if (name.empty() || name == ".") continue;
         walked += walked.empty() ? name : "/" + name;
-        if (::mkdirat(current.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (create && ::mkdirat(current.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
             *error = "cannot create the folder '" + walked + "': " + ErrnoText(errno);
             return Fd();
         }
@@ -157,6 +167,59 @@ Fd OpenFolderBelow(int root, const fs::path& relative, std::string* error) {
         current = std::move(next);
     }
     return current;
+}
+
+// The process that made the temporary name `entry` of WriteReplacingAt for
+// one of `names`, or 0 when `entry` is no such name.
+pid_t TemporaryOf(const std::string& entry, const std::set<std::string>& names) {
+    const std::size_t tmp = entry.rfind(".tmp-");
+    if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos ||
+        names.count(entry.substr(1, tmp - 1)) == 0) {
+        return 0;
+    }
+    const std::string numbers = entry.substr(tmp + 5);
+    const std::size_t dash = numbers.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 10 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string::npos || !digits(numbers.substr(0, dash)) ||
+        !digits(std::string_view(numbers).substr(dash + 1))) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stoll(numbers.substr(0, dash)));
+}
+
+// Removes, from the folder `relative` below `root` (when it exists), the
+// temporary files that a fill of one of `names` left when it was stopped
+// before its rename: those whose process is gone. A running fill's are left.
+void RemoveLeftTemporaries(int root, const fs::path& relative, const std::set<std::string>& names) {
+    std::string error;
+    const Fd dir = OpenFolderBelow(root, relative, &error, false);
+    if (!dir.ok()) return;
+    const int listed = ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(entries)) {
+        const pid_t pid = TemporaryOf(entry->d_name, names);
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) left.push_back(entry->d_name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : left) ::unlinkat(dir.get(), name.c_str(), 0);
+}
+
+// The names that a fill writes, by folder: every shipped file, the rule base
+// offered beside the user's and the manifest.
+std::map<fs::path, std::set<std::string>> NamesWritten(const std::vector<fs::path>& files) {
+    std::map<fs::path, std::set<std::string>> names;
+    names[fs::path()] = {kShippedManifest, "rwdb.txt.new"};
+    for (const fs::path& relative : files)
+        names[relative.parent_path()].insert(relative.filename().string());
+    return names;
 }
 
 // ---------------------------------------------------------------- hashes and the manifest
@@ -174,11 +237,19 @@ std::string Hash(const std::string& bytes) {
 
 using Manifest = std::map<std::string, std::string>;  // relative path -> hash
 
-// Lines "HASH PATH"; a missing or unreadable manifest is an empty one.
+// The size of the file that `hash` was made of.
+std::uintmax_t SizeOfHash(const std::string& hash) {
+    const std::size_t dash = hash.rfind('-');
+    if (dash == std::string::npos) return 0;
+    return std::strtoull(hash.c_str() + dash + 1, nullptr, 10);
+}
+
+// Lines "HASH PATH"; a missing or unreadable manifest, or one past
+// kManifestLimit, is an empty one.
 Manifest ReadManifest(int root) {
     Manifest manifest;
     std::string bytes, error;
-    if (!ReadPlainAt(root, kShippedManifest, &bytes, &error)) return manifest;
+    if (!ReadPlainAt(root, kShippedManifest, &bytes, &error, kManifestLimit)) return manifest;
     std::istringstream lines(bytes);
     std::string line;
     while (std::getline(lines, line)) {
@@ -244,9 +315,14 @@ void BringIn(int root, const fs::path& shipped, const fs::path& relative, Manife
         ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
     std::string current;
     if (!missing && S_ISLNK(st.st_mode)) error = "it is a link";
-    const bool readable =
-        !missing && !S_ISLNK(st.st_mode) && ReadPlainAt(dir.get(), name, &current, &error);
-    const std::string current_hash = readable ? Hash(current) : "";
+    // A plain file whose size is neither the shipped version's nor the one
+    // recorded is changed, and is not read: the user's files may be large.
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    const bool sized_apart = !missing && S_ISREG(st.st_mode) && size != source.size() &&
+                             (recorded == manifest->end() || size != SizeOfHash(recorded->second));
+    const bool readable = sized_apart || (!missing && !S_ISLNK(st.st_mode) &&
+                                          ReadPlainAt(dir.get(), name, &current, &error));
+    const std::string current_hash = readable && !sized_apart ? Hash(current) : "";
     const bool untouched =
         readable && recorded != manifest->end() && current_hash == recorded->second;
 
@@ -336,6 +412,9 @@ ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place) {
         setup.notices.push_back("created the program folder '" + place.folder.string() +
                                 "' from the shipped data");
     }
+    // A fill that was stopped (killed, the machine off) left its temporary files.
+    for (const auto& [folder, names] : NamesWritten(files))
+        RemoveLeftTemporaries(root.get(), folder, names);
     Manifest manifest = ReadManifest(root.get());
     const Manifest before = manifest;
     for (const fs::path& relative : files)

@@ -15,6 +15,7 @@
 // When none of these holds, the executable's folder, whose missing files the
 // commands then report.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,17 +52,23 @@ struct ProgramFolderSetup {
 // Name of the file in the program folder that records, for every shipped file,
 // the hash of the shipped version last offered to the folder.
 inline constexpr const char* kShippedManifest = ".shipped-files";
+// The largest manifest a start reads: one larger (it lists a few hundred
+// files) is not this program's, and counts as missing.
+inline constexpr std::uintmax_t kManifestLimit = std::uintmax_t{1} << 20;
 
 // When `place.shipped` is set: creates the program folder when missing and
 // brings every shipped file in. A missing file is copied. A file still equal
 // to the shipped version recorded in the manifest (the user has not changed
-// it) is replaced by a newer shipped version. A file the user changed (or one
+// it) is replaced by a newer shipped version; a file is read to be hashed only
+// when its size is that of the shipped or the recorded version. A file the user changed (or one
 // the manifest does not know) is never replaced: when the shipped version
 // differs from it and has not been offered before, the shipped rule base is
 // written beside as rwdb.txt.new, and for any other file a notice names the
 // shipped copy. Files are written to a temporary file and renamed into place;
 // links and other non-plain files inside the folder are left alone and never
-// followed. Does nothing when `place.shipped` is empty.
+// followed; the temporary files that a fill stopped before its rename left
+// (their process is gone) are removed first. Does nothing when
+// `place.shipped` is empty.
 ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place);
 
 // The program folder for `home` (the --home option, "" when not given) in this

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -123,6 +125,32 @@ TEST_F(SetUpTest, FirstUseCopiesEveryShippedFileAndLaterStartsAreQuiet) {
     EXPECT_EQ(entries, 8u);  // 4 files, 3 folders, the manifest
 }
 
+TEST_F(SetUpTest, StartRemovesWhatAnInterruptedFillLeft) {
+    // The temporary files of a fill killed half-way (its process is gone: no
+    // process has a number past the kernel's largest), beside files that
+    // look alike but are the user's or a living fill's.
+    const std::string dead = std::to_string(1 << 23);
+    const std::string living = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".rwdb.txt.tmp-" + dead + "-0", true},
+        {"template1/.index.html.tmp-" + dead + "-3", true},
+        {".rwdb.txt.new.tmp-" + dead + "-12", true},
+        {std::string(".") + kShippedManifest + ".tmp-" + dead + "-7", true},
+        {".rwdb.txt.tmp-" + living + "-0", false},          // a fill that is still running
+        {".notes.txt.tmp-" + dead + "-0", false},           // not the name of a shipped file
+        {".rwdb.txt.tmp-" + dead + "-x", false},            // not the form of a temporary name
+        {"template1/.rwdb.txt.tmp-" + dead + "-0", false},  // not beside rwdb.txt
+        {"mine/.one.txt.tmp-" + dead + "-0", false},        // not in a folder the fill writes
+    };
+    for (const auto& c : cases) UserWrite(c.name, "partial");
+    Start();
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(user_ / c.name), !c.removed) << c.name;
+    EXPECT_EQ(ReadAll(user_ / "rwdb.txt"), ReadAll(shipped_ / "rwdb.txt"));
+}
+
 TEST_F(SetUpTest, ChangedFilesAreKeptAndUntouchedOnesTakeNewerShippedVersions) {
     Start();
     UserWrite("rwdb.txt", "{happy|cheerful}\n");
@@ -158,6 +186,37 @@ TEST_F(SetUpTest, ChangedFilesAreKeptAndUntouchedOnesTakeNewerShippedVersions) {
     fs::remove(user_ / "apparticles/two.txt");
     EXPECT_EQ(Start(), std::vector<std::string>{});
     EXPECT_EQ(ReadAll(user_ / "apparticles/two.txt"), "Two\n");
+}
+
+TEST_F(SetUpTest, AManifestPastItsLimitCountsAsMissing) {
+    Start();
+    // The manifest records rwdb.txt as the user left it, untouched, but has
+    // grown past what a start reads: as without a manifest, the file counts
+    // as the user's and is kept, where it would take the newer version.
+    const std::string manifest = ReadAll(user_ / kShippedManifest);
+    UserWrite(kShippedManifest, manifest + std::string(kManifestLimit, '#'));
+    Ship("rwdb.txt", "{happy|glad|joyful}\n");
+    EXPECT_EQ(Start(), std::vector<std::string>{"kept your changed rwdb.txt; the shipped rule base "
+                                                "is beside it as rwdb.txt.new"});
+    EXPECT_EQ(ReadAll(user_ / "rwdb.txt"), "{happy|glad}\n");
+    // The manifest written anew is small again.
+    EXPECT_LT(fs::file_size(user_ / kShippedManifest), kManifestLimit);
+}
+
+TEST_F(SetUpTest, LargeFilesOfTheUserAreComparedByTheirSize) {
+    // A 3 GB rule base and a 1 GB manifest, both sparse: a start reads
+    // neither whole, and keeps the rule base as changed.
+    Start();
+    for (const auto& [name, size] : {std::pair<std::string, std::uintmax_t>{"rwdb.txt", 3ull << 30},
+                                     {kShippedManifest, 1ull << 30}}) {
+        fs::resize_file(user_ / name, size);
+    }
+    Ship("rwdb.txt", "{happy|glad|joyful}\n");
+    EXPECT_EQ(Start(), std::vector<std::string>{"kept your changed rwdb.txt; the shipped rule base "
+                                                "is beside it as rwdb.txt.new"});
+    EXPECT_EQ(fs::file_size(user_ / "rwdb.txt"), 3ull << 30);
+    EXPECT_EQ(ReadAll(user_ / "rwdb.txt.new"), "{happy|glad|joyful}\n");
+    EXPECT_EQ(ReadAll(user_ / "template1/index.html"), ReadAll(shipped_ / "template1/index.html"));
 }
 
 TEST_F(SetUpTest, FilesOfUnknownOriginAreKept) {

@@ -66,21 +66,28 @@ public:
     bool HasGroup(std::uint32_t row) const { return rows_[row].group != TokenIndex::kNoGroup; }
     void SetGroup(std::uint32_t row, std::uint32_t group) { rows_[row].group = group; }
 
-    // Fills the two indexes: first tokens, and tokens after a context.
-    void Build(TokenIndex* first, TokenIndex* next) const {
-        std::vector<TokenIndex::Token> first_tokens;
-        std::vector<TokenIndex::Token> next_tokens;
+    // Fills the two indexes: first tokens, and tokens after a context. The
+    // rows and their table are let go first, so that the indexes are built
+    // beside no more than the tokens' bytes.
+    void Build(TokenIndex* first, TokenIndex* next) && {
+        std::vector<TokenIndex::TokenAt> first_tokens;
+        std::vector<TokenIndex::TokenAt> next_tokens;
+        std::size_t first_count = 0;
+        for (const Row& r : rows_) first_count += r.parent == kFirst ? 1 : 0;
+        first_tokens.reserve(first_count);
+        next_tokens.reserve(rows_.size() - first_count);
         for (std::uint32_t row = 0; row < rows_.size(); ++row) {
             const Row& r = rows_[row];
             const bool is_first = r.parent == kFirst;
-            TokenIndex::Token token{is_first ? 0 : ContextFrom(r.parent), std::string(TokenOf(r)),
-                                    {}};
-            token.entry.group = r.group;
-            if (r.longer) token.entry.row = row;
-            (is_first ? first_tokens : next_tokens).push_back(std::move(token));
+            TokenIndex::TokenAt token{is_first ? 0 : ContextFrom(r.parent), r.token_size,
+                                      r.token_at, r.group, TokenIndex::kNoRow};
+            if (r.longer) token.row = row;
+            (is_first ? first_tokens : next_tokens).push_back(token);
         }
-        first->Build(first_tokens);
-        next->Build(next_tokens);
+        std::vector<Row>().swap(rows_);
+        std::vector<std::uint32_t>().swap(slots_);
+        first->Build(tokens_, first_tokens);
+        next->Build(tokens_, next_tokens);
     }
 
 private:
@@ -117,7 +124,8 @@ private:
                     throw std::length_error("rule base: more than 1,073,741,824 rows of tokens");
                 slots_[s] = static_cast<std::uint32_t>(rows_.size());
                 rows_.push_back({parent, tokens_.size(), static_cast<std::uint32_t>(token.size())});
-                tokens_.append(token);
+                // Eight bytes after each token, which the indexes may read.
+                tokens_.append(token).append(8, '\0');
                 return slots_[s];
             }
             if (rows_[row].parent == parent && TokenOf(rows_[row]) == token) return row;
@@ -136,7 +144,7 @@ private:
     }
 
     std::vector<Row> rows_;
-    std::string tokens_;
+    std::string tokens_;                // each token's bytes, then eight zero bytes
     std::vector<std::uint32_t> slots_;  // row numbers, kEmpty where none
 };
 
@@ -153,7 +161,8 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
         if (PlainRuleTerms(rule, &plain)) {
             for (std::size_t k = 0; k < plain.size(); ++k) {
                 const std::string_view term = plain[k];
-                if (std::any_of(term.begin(), term.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+                if (std::any_of(term.begin(), term.end(),
+                                [](char c) { return c >= 'A' && c <= 'Z'; }))
                     continue;
                 const std::uint32_t row = trie.AddTerm(term);
                 if (!trie.HasGroup(row)) trie.SetGroup(row, groups_.AddPlain(plain, k));
@@ -170,7 +179,7 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
         }
     });
     groups_.Finish();
-    trie.Build(&first_tokens_, &next_tokens_);
+    std::move(trie).Build(&first_tokens_, &next_tokens_);
 }
 
 RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random,

@@ -1,5 +1,8 @@
 #include "rewrite/rule_base.h"
 
+#include <algorithm>
+#include <new>
+
 #include "kit/file_kit.h"
 #include "kit/text_kit.h"
 #include "kit/tool_kit.h"
@@ -7,10 +10,59 @@
 
 namespace quorvane::rewrite {
 
+RuleBase::RuleBase(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) text_.append(line).push_back('\n');
+    IndexLines();
+}
+
 bool RuleBase::Load(const std::filesystem::path& path, std::string* error) {
-    lstReglas_.clear();
+    text_.clear();
+    lines_.clear();
+    ignored_lines_ = 0;
     // The file kit opens only regular files, without waiting on a pipe.
-    return kit::LoadLinesFile(path, &lstReglas_, error);
+    if (!kit::LoadTextFile(path, &text_, error)) return false;
+    try {
+        IndexLines();
+    } catch (const std::bad_alloc&) {
+        text_.clear();
+        lines_.clear();
+        *error = kit::kNoMemory;
+        return false;
+    }
+    return true;
+}
+
+void RuleBase::IndexLines() {
+    // Lines end at a line feed, a carriage return or both (as kit::SplitLines
+    // cuts them); a last line without an end counts.
+    std::size_t start = 0;
+    const std::size_t n = text_.size();
+    auto keep = [&](std::size_t end) {
+        const std::string_view line = std::string_view(text_).substr(start, end - start);
+        if (line.find('\0') != std::string_view::npos) {
+            ++ignored_lines_;
+        } else {
+            lines_.push_back(
+                {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)});
+        }
+    };
+    if (n >= 0xFFFFFFFFu) throw std::bad_alloc();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text_[i];
+        if (c != '\n' && c != '\r') continue;
+        keep(i);
+        if (c == '\r' && i + 1 < n && text_[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) keep(n);
+    lines_.shrink_to_fit();
+}
+
+std::vector<std::string> RuleBase::lstReglas() const {
+    std::vector<std::string> lines;
+    lines.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) lines.emplace_back(line(i));
+    return lines;
 }
 
 std::vector<std::string> SplitRuleIntoTerms(std::string_view rule) {

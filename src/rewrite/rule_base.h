@@ -3,6 +3,7 @@
 // "{" term "|" term ... "}". Every term of a rule triggers the group of the
 // rule's other terms.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,17 +14,38 @@ namespace quorvane::rewrite {
 class RuleBase {
 public:
     RuleBase() = default;
-    explicit RuleBase(std::vector<std::string> lines) : lstReglas_(std::move(lines)) {}
+    explicit RuleBase(const std::vector<std::string>& lines);
 
-    // LoadSynonymRules: the lines of the file, in file order. A file that
-    // cannot be read leaves the base empty and says why.
+    // LoadSynonymRules: the lines of the file, in file order, but those that
+    // hold a NUL byte (no text holds one, and a group would put it into the
+    // text): those are ignored and counted. A file that cannot be read leaves
+    // the base empty and says why.
     bool Load(const std::filesystem::path& path, std::string* error);
 
-    // The rules, one per line of the file, not sorted.
-    const std::vector<std::string>& lstReglas() const { return lstReglas_; }
+    // The rules, one per line of the file, not sorted. The base holds the
+    // file's text once and where each line stands in it: a few bytes per
+    // line beyond the rules' own.
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    std::string_view line(std::size_t i) const {
+        return std::string_view(text_).substr(lines_[i].begin, lines_[i].size);
+    }
+    // Every line as a string of its own, for tests and small bases.
+    std::vector<std::string> lstReglas() const;
+    // How many lines Load ignored.
+    std::size_t ignored_lines() const { return ignored_lines_; }
 
 private:
-    std::vector<std::string> lstReglas_;
+    // Keeps the lines of `text_` that hold no NUL byte.
+    void IndexLines();
+
+    struct Line {
+        std::uint32_t begin;  // the rule file is at most 256 MB
+        std::uint32_t size;
+    };
+    std::string text_;
+    std::vector<Line> lines_;
+    std::size_t ignored_lines_ = 0;
 };
 
 // U+2019 in UTF-8: the apostrophe of typeset and most web text.
@@ -36,9 +58,10 @@ inline constexpr std::string_view kTypographicApostrophe = "\xE2\x80\x99";
 template <class F>
 void ForEachAppliedRule(const RuleBase& rules, F&& f) {
     std::string twin;
-    for (const std::string& rule : rules.lstReglas()) {
-        f(std::string_view(rule));
-        if (rule.find('\'') == std::string::npos) continue;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const std::string_view rule = rules.line(i);
+        f(rule);
+        if (rule.find('\'') == std::string_view::npos) continue;
         twin.clear();
         for (const char c : rule) {
             if (c == '\'') {

@@ -63,5 +63,26 @@ TEST(RuleBase, LoadsLinesInFileOrder) {
     EXPECT_TRUE(rules.lstReglas().empty());
 }
 
+TEST(RuleBase, IgnoresAndCountsLinesHoldingANul) {
+    quorvane::testing::TempDir dir;
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::size_t ignored;
+    } cases[] = {
+        {std::string("{a|b\0c}\n{x|y}\n\0\n{b|c}", 21), {"{x|y}", "{b|c}"}, 2},
+        {std::string("{a|b}\0", 6), {}, 1},
+        {"{a|b}\n", {"{a|b}"}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto file = dir.Write("rwdb.txt", c.bytes);
+        RuleBase rules;
+        std::string error;
+        ASSERT_TRUE(rules.Load(file, &error));
+        EXPECT_EQ(rules.lstReglas(), c.lines);
+        EXPECT_EQ(rules.ignored_lines(), c.ignored);
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::rewrite

@@ -16,4 +16,8 @@ inline constexpr const char* kNoRulesReason = "it holds no rule";
 // `reason` is "".
 RuleBase LoadRules(const std::filesystem::path& path, std::string* reason);
 
+// "" when `rules`, loaded from `path`, ignored no line; otherwise says how
+// many lines it ignored and why.
+std::string IgnoredLinesNotice(const RuleBase& rules, const std::filesystem::path& path);
+
 }  // namespace quorvane::rewrite

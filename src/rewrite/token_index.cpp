@@ -40,22 +40,26 @@ namespace token_hash {
 TokenIndex::TokenIndex() { Build({}); }
 
 void TokenIndex::Build(const std::vector<Token>& tokens) {
+    std::string padded;
+    std::vector<TokenAt> at;
+    at.reserve(tokens.size());
+    for (const Token& token : tokens) {
+        at.push_back({token.context, token_hash::CutLength(token.text.size()), padded.size(),
+                      token.entry.group, token.entry.row});
+        padded.append(token.text).append(8, '\0');
+    }
+    Build(padded, at);
+}
+
+void TokenIndex::Build(std::string_view padded, const std::vector<TokenAt>& tokens) {
     const std::size_t n = tokens.size();
     unsigned bits = kMinFilterBits;
     while ((std::size_t{1} << bits) < kFilterBitsPerToken * n) ++bits;
     filter_.assign((std::size_t{1} << bits) / 64, 0);
     filter_shift_ = 64 - bits;
-    // The keys are read up to eight bytes past their ends.
-    std::string padded;
-    std::vector<std::size_t> padded_at;
-    padded_at.reserve(n);
-    for (const Token& token : tokens) {
-        padded_at.push_back(padded.size());
-        padded.append(token.text).append(8, '\0');
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t bit = FilterBit(tokens[i].context, padded.data() + padded_at[i],
-                                            tokens[i].text.size(), filter_shift_);
+    for (const TokenAt& token : tokens) {
+        const std::uint64_t bit =
+            FilterBit(token.context, padded.data() + token.at, token.length, filter_shift_);
         filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 
@@ -64,42 +68,40 @@ void TokenIndex::Build(const std::vector<Token>& tokens) {
     // eight more: a load of eight in nine leaves each bucket free entries to
     // find with a small seed, while the table stays small enough for the cache.
     for (salt_ = 0;; ++salt_) {
-        if (TryBuild(tokens, padded, padded_at,
-                     n + n / 4 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0)))
-            return;
+        if (TryBuild(padded, tokens, n + n / 4 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0))) return;
     }
 }
 
 // Tokens go into buckets by hash; from the fullest bucket down, each bucket
 // gets the first seed that puts its tokens into free entries.
-bool TokenIndex::TryBuild(const std::vector<Token>& tokens, const std::string& padded,
-                          const std::vector<std::size_t>& padded_at, std::size_t size) {
+bool TokenIndex::TryBuild(std::string_view padded, const std::vector<TokenAt>& tokens,
+                          std::size_t size) {
     const std::size_t n = tokens.size();
-    std::vector<TokenKey> keys;
-    keys.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        keys.push_back(
-            MakeKey(tokens[i].context, padded.data() + padded_at[i], tokens[i].text.size(), salt_));
-    }
+    // The hashes alone are kept: a token's head and tail are made again when
+    // it is placed.
+    auto key_of = [&](const TokenAt& token) {
+        return MakeKey(token.context, padded.data() + token.at, token.length, salt_);
+    };
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(n);
+    for (const TokenAt& token : tokens) hashes.push_back(key_of(token).hash);
     // The buckets' members one after the other, bucket by bucket (a counting
-    // sort), members in token order as before.
+    // sort), members in token order as before. 32-bit numbers: the engine
+    // has fewer than 2^32 tokens.
     const std::size_t bucket_count = n / kTokensPerBucket + 1;
-    std::vector<std::size_t> bucket_of(n);
-    std::vector<std::size_t> first(bucket_count + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        bucket_of[i] = FastRange(keys[i].hash, bucket_count);
-        ++first[bucket_of[i] + 1];
-    }
+    std::vector<std::uint32_t> first(bucket_count + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) ++first[FastRange(hashes[i], bucket_count) + 1];
     for (std::size_t b = 0; b < bucket_count; ++b) first[b + 1] += first[b];
-    std::vector<std::size_t> member(n);
+    std::vector<std::uint32_t> member(n);
     {
-        std::vector<std::size_t> next(first.begin(), first.end() - 1);
-        for (std::size_t i = 0; i < n; ++i) member[next[bucket_of[i]]++] = i;
+        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+        for (std::size_t i = 0; i < n; ++i)
+            member[next[FastRange(hashes[i], bucket_count)]++] = static_cast<std::uint32_t>(i);
     }
-    auto bucket_size = [&](std::size_t b) { return first[b + 1] - first[b]; };
-    std::vector<std::size_t> order(bucket_count);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    auto bucket_size = [&](std::size_t b) { return std::size_t{first[b + 1] - first[b]}; };
+    std::vector<std::uint32_t> order(bucket_count);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return bucket_size(a) > bucket_size(b);
     });
 
@@ -108,28 +110,31 @@ bool TokenIndex::TryBuild(const std::vector<Token>& tokens, const std::string& p
     long_tokens_.clear();
     std::vector<unsigned char> used(size, 0);
     std::vector<std::size_t> at;
-    for (const std::size_t b : order) {
-        const std::span<const std::size_t> members(member.data() + first[b], bucket_size(b));
+    for (const std::uint32_t b : order) {
+        const std::span<const std::uint32_t> members(member.data() + first[b], bucket_size(b));
         if (members.empty()) break;
         bool placed = false;
         for (std::uint32_t seed = 0; seed <= 0xFFFF && !placed; ++seed) {
             at.clear();
-            for (const std::size_t i : members) {
-                const std::size_t e = EntryOf(keys[i].hash, static_cast<std::uint16_t>(seed), size);
+            for (const std::uint32_t i : members) {
+                const std::size_t e = EntryOf(hashes[i], static_cast<std::uint16_t>(seed), size);
                 if (used[e] != 0 || std::find(at.begin(), at.end(), e) != at.end()) break;
                 at.push_back(e);
             }
             if (at.size() != members.size()) continue;
             for (std::size_t k = 0; k < members.size(); ++k) {
-                const Token& token = tokens[members[k]];
+                const TokenAt& token = tokens[members[k]];
                 used[at[k]] = 1;
                 Entry& entry = entries_[at[k]];
-                entry = token.entry;
-                entry.head = keys[members[k]].head;
-                entry.tail = keys[members[k]].tail;
+                entry.group = token.group;
+                entry.row = token.row;
+                const TokenKey key = key_of(token);
+                entry.head = key.head;
+                entry.tail = key.tail;
                 entry.context = token.context;
-                entry.length = token_hash::CutLength(token.text.size());
-                if (token.text.size() > 16) long_tokens_[at[k]] = token.text;
+                entry.length = token.length;
+                if (token.length > 16)
+                    long_tokens_[at[k]] = std::string(padded.substr(token.at, token.length));
             }
             seeds_[b] = static_cast<std::uint16_t>(seed);
             placed = true;

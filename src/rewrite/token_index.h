@@ -45,9 +45,20 @@ public:
         Entry entry;  // group and row
     };
 
+    // A token whose text stands in a shared text, followed there by eight
+    // bytes that may be read: no allocation per token.
+    struct TokenAt {
+        std::uint32_t context = 0;
+        std::uint32_t length = 0;
+        std::uint64_t at = 0;  // in the shared text
+        std::uint32_t group = kNoGroup;
+        std::uint32_t row = kNoRow;
+    };
     TokenIndex();  // empty
     // Each (context, text) at most once among `tokens`.
     void Build(const std::vector<Token>& tokens);
+    // The same for tokens in `padded`.
+    void Build(std::string_view padded, const std::vector<TokenAt>& tokens);
 
     // The table's parts in plain values: a loop that writes text through
     // char pointers would otherwise reload them from the table after every
@@ -79,11 +90,7 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
-    // `padded`: each token's text followed by eight zero bytes, token i's at
-    // padded_at[i].
-    bool TryBuild(const std::vector<Token>& tokens, const std::string& padded,
-                  const std::vector<std::size_t>& padded_at,
-                  std::size_t size);
+    bool TryBuild(std::string_view padded, const std::vector<TokenAt>& tokens, std::size_t size);
 
     std::uint64_t salt_ = 0;
     std::vector<std::uint64_t> filter_;

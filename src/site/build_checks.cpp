@@ -67,6 +67,23 @@ std::string FirstWayOut(const fs::path& folder, const fs::path& base, dev_t devi
     return problem;
 }
 
+// `text` with each control byte written "\xHH", so that a message shows it.
+std::string ControlBytesEscaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 BuildReport Refused(std::string title, std::string message) {
@@ -134,7 +151,11 @@ std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots) {
 std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
     if (std::optional<BuildReport> refused = CheckSlots(request.lblSelected)) return refused;
     const std::string& variation = request.settings.cboVariation;
-    if (variation.find('/') != std::string::npos || variation.find('\0') != std::string::npos) {
+    if (variation.find('\0') != std::string::npos) {
+        return Refused("Error", "The template variation '" + ControlBytesEscaped(variation) +
+                                    "' cannot be used: it must not contain a NUL byte.");
+    }
+    if (variation.find('/') != std::string::npos) {
         return Refused("Error", "The template variation '" + variation +
                                     "' cannot be used: it must not contain \"/\".");
     }

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include "kit/file_kit.h"
+#include "kit/text_kit.h"
+#include "kit/unicode.h"
 #include "site/folder_listing.h"
 #include "support/temp_dir.h"
 
@@ -127,6 +130,11 @@ TEST(BuildRefusal, ChangesNothing) {
         {"variation that leaves the output folder",
          [](SiteFixture* t) { t->request_.settings.cboVariation = "/../../x"; }, "Error",
          fixed("The template variation '/../../x' cannot be used: it must not contain \"/\".")},
+        {"variation with a NUL byte",
+         [](SiteFixture* t) { t->request_.settings.cboVariation = std::string("1\0/x\x01", 5); },
+         "Error",
+         fixed("The template variation '1\\x00/x\\x01' cannot be used: it must not contain a NUL "
+               "byte.")},
     };
     for (const Case& c : cases) {
         SiteFixture fresh;
@@ -137,6 +145,66 @@ TEST(BuildRefusal, ChangesNothing) {
         EXPECT_EQ(report.message, c.message(fresh)) << c.name;
         EXPECT_FALSE(fs::exists(fresh.home_ / "output")) << c.name;
     }
+}
+
+// The file a browser finds for `href` on a page in `folder`: the page is
+// read as UTF-8 (a byte that is not becomes U+FFFD, whose bytes the URL then
+// carries), "&amp;" is "&", the percent escapes are decoded and the path is
+// resolved against the page's folder.
+fs::path BrowserTarget(const fs::path& folder, std::string_view href) {
+    std::string text;
+    for (std::size_t at = 0; at < href.size();) {
+        const std::size_t length = kit::DecodeUtf8At(href, at).length;
+        if (kit::IsValidUtf8(href.substr(at, length))) {
+            text.append(href.substr(at, length));
+            at += length;
+        } else {
+            text += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    text = kit::Replace(text, "&amp;", "&", 0);
+    std::string path;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '%' && at + 2 < text.size() && std::isxdigit(text[at + 1]) &&
+            std::isxdigit(text[at + 2])) {
+            path.push_back(static_cast<char>(std::stoi(text.substr(at + 1, 2), nullptr, 16)));
+            at += 2;
+        } else {
+            path.push_back(text[at]);
+        }
+    }
+    return (folder / path).lexically_normal();
+}
+
+TEST_F(BuildTest, EveryLinkOfASiteWithNamesThatAreNotAsciiFindsItsPage) {
+    const char* names[] = {"caf\xE9.txt",  "na\xC3\xAFve caf\xC3\xA9.txt",
+                           "\xFF\xFE.txt", "50% off #1 why?.txt",
+                           "a&amp;b.txt",  "tab\there.txt"};
+    for (const char* name : names) AddArticle(name);
+    request_.lblSelected[1] = {(dir_ / "arts" / names[0]).string(), names[0]};
+    request_.lblSelected[2] = {(dir_ / "arts" / names[1]).string(), names[1]};
+    const BuildReport report = Build();
+    ASSERT_TRUE(report.failures.empty()) << report.message;
+    int links = 0;
+    for (const std::string& file : SiteFiles()) {
+        if (!file.ends_with(".html")) continue;
+        const std::string page = ReadAll(Site() / file);
+        for (std::size_t at = page.find("href=\""); at != std::string::npos;
+             at = page.find("href=\"", at + 1)) {
+            const std::size_t start = at + 6;
+            const std::string href = page.substr(start, page.find('"', start) - start);
+            for (const char c : href) {
+                EXPECT_TRUE(c > 0x20 && c < 0x7F) << file << ": " << href;
+            }
+            EXPECT_TRUE(fs::is_regular_file(BrowserTarget(Site(), href))) << file << ": " << href;
+            ++links;
+        }
+    }
+    // The page files keep their names.
+    for (const char* page : {"caf\xE9.html", "na\xC3\xAFve-caf\xC3\xA9.html", "\xFF\xFE.html"})
+        EXPECT_TRUE(fs::is_regular_file(Site() / page)) << page;
+    EXPECT_GT(links, 20);
 }
 
 TEST_F(BuildTest, FiveArticlesGiveIndexAndFourPages) {

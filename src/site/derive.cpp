@@ -36,6 +36,22 @@ std::string ArticleTitleFromPath(std::string_view path) {
     return TitleCase(title);
 }
 
+std::string PageTitleFromPath(std::string_view path) {
+    const std::string title = ArticleTitleFromPath(path);
+    std::string escaped;
+    escaped.reserve(title.size());
+    for (const char c : title) {
+        switch (c) {
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '&': escaped += "&amp;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped.push_back(c);
+        }
+    }
+    return escaped;
+}
+
 std::string PageFileNameFromPath(std::string_view path) {
     std::string name = kit::Replace(FileStem(path), "_", "-", 0);
     name = kit::Replace(name, " ", "-", 0);
@@ -56,8 +72,8 @@ std::string HrefFromPageFileName(std::string_view name) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '&') {
             href += "&amp;";
-        } else if (c < 0x20 || c == 0x7F || c == ' ' || c == '%' || c == '#' || c == '?' ||
-                   c == '"' || c == '<' || c == '>' || c == '\\') {
+        } else if (c <= 0x20 || c >= 0x7F || c == '%' || c == '#' || c == '?' || c == '"' ||
+                   c == '<' || c == '>' || c == '\\') {
             href.push_back('%');
             href.push_back(kHex[c >> 4]);
             href.push_back(kHex[c & 0xF]);

@@ -19,6 +19,11 @@ std::string FileStem(std::string_view path);
 // "dangers of depression.txt" -> "Dangers Of Depression".
 std::string ArticleTitleFromPath(std::string_view path);
 
+// ArticleTitleFromPath as it goes into a page's text: "<", ">", "&" and the
+// quotation mark are written as character references, so that a file name
+// shows as written and never makes markup.
+std::string PageTitleFromPath(std::string_view path);
+
 // "dangers of depression.txt" -> "dangers-of-depression.html"; never empty.
 std::string PageFileNameFromPath(std::string_view path);
 
@@ -28,9 +33,11 @@ std::string ArticleSummaryFromText(std::string_view text);
 // A page file name as it goes into a double-quoted href: a relative path that
 // a browser resolves to that file in the same folder. It starts with "./", so
 // that a ":" in the name can never start a scheme ("javascript:"); "%", "#",
-// "?", the quotation mark, "<", ">", "\", the space and every control
-// character are percent-encoded; "&" is written "&amp;". Everything else,
-// other bytes included, passes unchanged.
+// "?", the quotation mark, "<", ">", "\", the space and every byte that is not
+// printable ASCII (control characters, UTF-8 and bytes of no encoding) are
+// percent-encoded, so that a browser asks for exactly the file's bytes
+// whatever it takes the page's encoding to be; "&" is written "&amp;".
+// Everything else passes unchanged.
 std::string HrefFromPageFileName(std::string_view name);
 
 }  // namespace quorvane::site

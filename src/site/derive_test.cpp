@@ -85,7 +85,8 @@ TEST(Derive, HrefIsARelativePathToThePageFile) {
         {"tab\there.txt", "tab\there.html", "./tab%09here.html"},
         {"x<y>z.txt", "x<y>z.html", "./x%3Cy%3Ez.html"},
         {"back\\slash\x7F\x01.txt", "back\\slash\x7F\x01.html", "./back%5Cslash%7F%01.html"},
-        {"o'neil's caf\xC3\xA9.txt", "o'neil's-caf\xC3\xA9.html", "./o'neil's-caf\xC3\xA9.html"},
+        {"o'neil's caf\xC3\xA9.txt", "o'neil's-caf\xC3\xA9.html", "./o'neil's-caf%C3%A9.html"},
+        {"caf\xE9 \xFF.txt", "caf\xE9-\xFF.html", "./caf%E9-%FF.html"},
         {"index.txt", "index.html", "./index.html"},
     };
     for (const auto& c : cases) {

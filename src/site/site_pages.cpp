@@ -39,7 +39,8 @@ constexpr Pair kEmphasis[] = {
 };
 
 // Rows of the tag table (from 1) that the page builders fill.
-constexpr int kRowSummary1 = 10;  // to 13
+constexpr int kRowSettingsLast = 9;  // rows 1 to 9 hold settings
+constexpr int kRowSummary1 = 10;     // to 13
 constexpr int kRowArticleTitle = 14;
 constexpr int kRowArticleContent = 15;
 constexpr int kRowTitle1 = 16;  // to 19
@@ -56,16 +57,6 @@ constexpr Pair kQuotes[] = {
     {"\xE2\x80\x99", "&#39;"},  // right single quotation mark
 };
 
-// Every tag is "#", a name without "#", "#"; the longest has 19 bytes.
-constexpr std::size_t kLongestTag = 19;
-
-// A value longer than any tag and without "#" takes no part in a match of a
-// later row: such a match would have to hold a "#" of the value or the whole
-// value between its two "#".
-bool TakesNoPartInLaterRows(std::string_view value) {
-    return value.size() > kLongestTag && value.find('#') == std::string_view::npos;
-}
-
 // The first `tag` in `text` from `from`, or npos. Every tag starts with "#",
 // which pages hold rarely, so the search goes from one "#" to the next.
 std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t from = 0) {
@@ -78,43 +69,6 @@ std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t fro
         from = at + 1;
     }
     return std::string_view::npos;
-}
-
-// Rows `row` to `last` applied to `text` one after the other, appended to `out`.
-void SubstituteInto(std::string_view text, const std::array<std::string, 26>& values, int row,
-                    int last, std::string* out) {
-    if (text.find('#') == std::string_view::npos) row = last + 1;  // no tag can be in it
-    for (; row <= last; ++row) {
-        const std::string_view tag = kTags[row - 1];
-        const std::string& value = values[row - 1];
-        std::size_t hit = FindTag(text, tag);
-        if (hit == std::string_view::npos) continue;
-        if (TakesNoPartInLaterRows(value)) {
-            // The later rows run on the pieces between the copies of the
-            // value (an article body), which they need not search again.
-            std::size_t from = 0;
-            while (hit != std::string_view::npos) {
-                SubstituteInto(text.substr(from, hit - from), values, row + 1, last, out);
-                out->append(value);
-                from = hit + tag.size();
-                hit = FindTag(text, tag, from);
-            }
-            SubstituteInto(text.substr(from), values, row + 1, last, out);
-            return;
-        }
-        std::string replaced;
-        replaced.reserve(text.size() + value.size());
-        std::size_t from = 0;
-        for (; hit != std::string_view::npos; hit = FindTag(text, tag, from)) {
-            replaced.append(text, from, hit - from);
-            replaced.append(value);
-            from = hit + tag.size();
-        }
-        replaced.append(text, from);
-        SubstituteInto(replaced, values, row + 1, last, out);
-        return;
-    }
-    out->append(text);
 }
 
 constexpr std::size_t kEmphasisRows = std::size(kEmphasis);
@@ -182,90 +136,54 @@ bool FindRows(std::string_view body, std::vector<RowAt>* found) {
 
 }  // namespace
 
-std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values, int first,
-                           int last) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    SubstituteInto(text, values, first, last, &out);
-    return out;
-}
-
-namespace {
-
-// What a tag's name is made of.
-bool IsTagNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
-
-// Stands for the value of `row` while the plan is worked out: it has no "#"
-// and no tag-name letter, so it takes no part in any tag.
-std::string Marker(int row) { return {'\x01', static_cast<char>('@' + row), '\x01'}; }
-
-}  // namespace
-
-TagPlan::TagPlan(std::string_view text, int first, int last) : first_(first), last_(last) {
-    if (text.find('\x01') != std::string_view::npos) return;  // the markers would be ambiguous
-    std::array<std::string, 26> markers;
-    for (int row = first; row <= last; ++row) markers[row - 1] = Marker(row);
-    const std::string marked = SubstituteTags(std::string(text), markers, first, last);
-    // A value joins a tag only if, on both sides, tag-name letters lead from
-    // it to a "#" (or to another value, which might hold such letters).
-    auto leads_to_hash = [&](std::size_t at, int step) {
-        for (; at < marked.size(); at += static_cast<std::size_t>(step)) {
-            if (marked[at] == '#' || marked[at] == '\x01') return true;
-            if (!IsTagNameChar(marked[at])) return false;
+TagPlan::TagPlan(std::string_view text, int first, int last) {
+    pieces_ = {Piece{std::string(text), 0}};
+    // Each row splits the template text left between the places found so far,
+    // as applying it to the whole page would, but never the values.
+    for (int row = first; row <= last; ++row) {
+        const std::string_view tag = kTags[row - 1];
+        std::vector<Piece> split;
+        split.reserve(pieces_.size());
+        for (Piece& piece : pieces_) {
+            const std::string_view piece_text = piece.text;
+            std::size_t from = 0;
+            for (std::size_t hit = FindTag(piece_text, tag); hit != std::string_view::npos;
+                 hit = FindTag(piece_text, tag, from)) {
+                split.push_back({std::string(piece_text.substr(from, hit - from)), row});
+                from = hit + tag.size();
+            }
+            split.push_back({std::string(piece_text.substr(from)), piece.row});
         }
-        return false;
-    };
-    std::size_t from = 0;
-    for (std::size_t at = marked.find('\x01'); at != std::string::npos;
-         at = marked.find('\x01', from)) {
-        const int row = marked[at + 1] - '@';
-        pieces_.push_back({marked.substr(from, at - from), row});
-        if (leads_to_hash(at - 1, -1) && leads_to_hash(at + 3, 1)) exposed_[row] = true;
-        from = at + 3;
+        pieces_ = std::move(split);
     }
-    pieces_.push_back({marked.substr(from), 0});
-    usable_ = true;
 }
 
-namespace {
-
-// Whether `value`, put in where the plan has it, could hold a tag or be part
-// of one with the text around it. Through a "#": when tag-name letters run
-// from it to the value's edge or to another "#" ("&#39;" cannot: ";" ends the
-// run). Without one: when the value is tag-name letters alone and the place
-// is `exposed`, so that the whole value could be a tag's name or part of it.
-bool MayBePartOfATag(std::string_view value, bool exposed) {
-    bool has_hash = false;
-    for (std::size_t at = value.find('#'); at != std::string_view::npos;
-         at = value.find('#', at + 1)) {
-        has_hash = true;
-        std::size_t after = at + 1;
-        while (after < value.size() && IsTagNameChar(value[after])) ++after;
-        if (after == value.size() || (value[after] == '#' && after > at + 1)) return true;
-        std::size_t before = at;
-        while (before > 0 && IsTagNameChar(value[before - 1])) --before;
-        if (before == 0) return true;
+void TagPlan::FixRows(const std::array<std::string_view, 26>& values, int last) {
+    std::vector<Piece> joined;
+    std::string text;
+    for (Piece& piece : pieces_) {
+        text += piece.text;
+        if (piece.row != 0 && piece.row <= last) {
+            text += values[piece.row - 1];
+        } else {
+            joined.push_back({std::move(text), piece.row});
+            text.clear();
+        }
     }
-    return !has_hash && exposed && std::all_of(value.begin(), value.end(), IsTagNameChar);
+    pieces_ = std::move(joined);
 }
 
-}  // namespace
-
-bool TagPlan::Fill(const std::array<std::string_view, 26>& values, std::string* page) const {
-    if (!usable_) return false;
+std::string TagPlan::Fill(const std::array<std::string_view, 26>& values) const {
     std::size_t size = 0;
-    for (int row = first_; row <= last_; ++row) {
-        if (MayBePartOfATag(values[row - 1], exposed_[row])) return false;
-    }
     for (const Piece& piece : pieces_)
         size += piece.text.size() + (piece.row != 0 ? values[piece.row - 1].size() : 0);
-    page->clear();
-    page->reserve(size);
+    std::string page;
+    page.reserve(size);
     for (const Piece& piece : pieces_) {
-        page->append(piece.text);
-        if (piece.row != 0) page->append(values[piece.row - 1]);
+        page.append(piece.text);
+        if (piece.row != 0) page.append(values[piece.row - 1]);
     }
-    return true;
+    return page;
 }
 
 std::string OptInBlock(const std::string& optinCode) {
@@ -337,17 +255,17 @@ SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
       articles_(articles),
       random_(random),
       rewriter_(rewriter) {
-    // Rows 1 to 9 depend on the settings alone and run first on every page, so
-    // they are applied to the templates once.
-    const std::array<std::string, 26> values = {
+    // Rows 1 to 9 depend on the settings alone: they are put in once.
+    const std::array<std::string_view, 26> values = {
         settings.txtSiteName,  settings.txtSiteHeadline,  settings.txtSiteDescription,
         settings.txtAdTitle,   settings.txtAdDescription, settings.txtButtonText,
         settings.txtButtonUrl, settings.txtVideoUrl,      settings.txtFooter};
-    index_after_settings_ = SubstituteTags(templates.txtIndexTemplate, values, 1, 9);
-    article_after_settings_ = SubstituteTags(templates.txtInnerPageTemplate, values, 1, 9);
-    index_plan_ = TagPlan(index_after_settings_, kRowSummary1, kRowOptIn);
+    // Row 26, the opt-in block, is substituted on the index page only.
+    index_plan_ = TagPlan(templates.txtIndexTemplate, 1, kRowOptIn);
+    index_plan_.FixRows(values, kRowSettingsLast);
+    article_plan_ = TagPlan(templates.txtInnerPageTemplate, 1, kRowArticlesHeadline);
+    article_plan_.FixRows(values, kRowSettingsLast);
     opt_in_block_ = OptInBlock(settings.optinCode);
-    article_plan_ = TagPlan(article_after_settings_, kRowSummary1, kRowArticlesHeadline);
 }
 
 void SitePages::SetRestList(std::vector<std::string> lstNotFeatured2,
@@ -424,12 +342,12 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
         if (!info.readable) NoteUnreadable(PageStep::kSummary, linked[k], info.error);
         set(kRowSummary1 + k, info.summary);
     }
-    page.title = ArticleTitleFromPath(article);
+    page.title = PageTitleFromPath(article);
     for (int k = 0; k < 4; ++k) {
         // Pages link the same few articles over and over: their title and
         // link are made once.
         auto [it, fresh] = linked_.try_emplace(linked[k]);
-        if (fresh) it->second = {ArticleTitleFromPath(linked[k]), LinkToArticle(linked[k])};
+        if (fresh) it->second = {PageTitleFromPath(linked[k]), LinkToArticle(linked[k])};
         set(kRowTitle1 + k, it->second.title);
         set(kRowLink1 + k, it->second.link);
     }
@@ -457,13 +375,7 @@ std::string SitePages::RenderPage(PreparedPage page) const {
     std::array<std::string_view, 26> values = page.values;
     values[kRowArticleTitle - 1] = page.title;
     values[kRowArticleContent - 1] = body;
-    // Row 26, the opt-in block, is substituted on the index page only.
-    std::string html;
-    if ((page.index_page ? index_plan_ : article_plan_).Fill(values, &html)) return html;
-    std::array<std::string, 26> owned;
-    for (std::size_t i = 0; i < owned.size(); ++i) owned[i] = values[i];
-    return SubstituteTags(page.index_page ? index_after_settings_ : article_after_settings_, owned,
-                          kRowSummary1, page.index_page ? kRowOptIn : kRowArticlesHeadline);
+    return (page.index_page ? index_plan_ : article_plan_).Fill(values);
 }
 
 std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,

@@ -60,27 +60,26 @@ inline constexpr std::array<const char*, 26> kTags = {"#SITENAME#",          "#S
                                                       "#ARTICLELINK_4#",     "#READMORE#",
                                                       "#ARTICLES_HEADLINE#", "#OC#"};
 
-// Substitutes rows `first` to `last` (from 1) of the tag table, one row after
-// the other on the same text: a value holding a later row's tag is
-// substituted again, one holding an earlier row's tag stays literal.
-std::string SubstituteTags(std::string text, const std::array<std::string, 26>& values, int first,
-                           int last);
-
-// SubstituteTags of one template, rows `first` to `last`, worked out once
-// for the pages of a build: where each row's value lands and the text
-// between. A page is then the pieces and its values joined. That gives what
-// SubstituteTags gives whenever no value can hold a tag or be part of one,
-// which Fill checks; otherwise it leaves the page to SubstituteTags.
+// The tags of one template, rows `first` to `last` (from 1) of the tag table,
+// found once for the pages of a build: the places of the tags that the rows
+// applied one after the other find in the template's own text (a tag that
+// overlaps an earlier row's is not one), and the text between them. A page is
+// the pieces with each tag's value put in, in one pass: what a value brings is
+// never searched for tags, so a page is never larger than the template and its
+// values, and tag text in an article or a setting shows as written.
 class TagPlan {
 public:
-    TagPlan() = default;  // fills no page
+    TagPlan() = default;  // an empty template
     TagPlan(std::string_view text, int first, int last);
-    // The page for `values`, or false when these values need SubstituteTags.
-    bool Fill(const std::array<std::string_view, 26>& values, std::string* page) const;
-    bool Fill(const std::array<std::string, 26>& values, std::string* page) const {
+    // Puts the values of the plan's rows up to `last` into the pieces once, for
+    // templates whose first rows hold the same values on every page.
+    void FixRows(const std::array<std::string_view, 26>& values, int last);
+    // The page for `values` (only the plan's rows not fixed are read).
+    std::string Fill(const std::array<std::string_view, 26>& values) const;
+    std::string Fill(const std::array<std::string, 26>& values) const {
         std::array<std::string_view, 26> views;
         for (std::size_t i = 0; i < views.size(); ++i) views[i] = values[i];
-        return Fill(views, page);
+        return Fill(views);
     }
 
 private:
@@ -88,13 +87,7 @@ private:
         std::string text;
         int row = 0;  // the row whose value follows the text; 0 after the last
     };
-    bool usable_ = false;
-    int first_ = 0;
-    int last_ = 0;
-    std::vector<Piece> pieces_;
-    // Rows with a place where a value of tag-name letters alone could join
-    // the text around it into a tag.
-    std::array<bool, 27> exposed_{};
+    std::vector<Piece> pieces_ = {Piece{}};
 };
 
 // The opt-in block that replaces "#OC#" on the index page.
@@ -195,10 +188,8 @@ private:
     std::string RelatedLinks(const std::string& pageArticlePath);
 
     const SiteSettings& settings_;
-    std::string index_after_settings_;    // the index template after rows 1 to 9
-    std::string article_after_settings_;  // the article template after rows 1 to 9
-    TagPlan index_plan_;                  // the rows after those of each
-    TagPlan article_plan_;
+    TagPlan index_plan_;        // rows 1 to 26, those of the settings (1 to 9) fixed
+    TagPlan article_plan_;      // rows 1 to 25, those of the settings fixed
     std::string opt_in_block_;  // row 26 of every index page
     std::filesystem::path site_folder_;
     std::string main_article_path_;

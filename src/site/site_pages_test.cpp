@@ -6,6 +6,7 @@
 
 #include "kit/text_kit.h"
 #include "kit/tool_kit.h"
+#include "support/tag_reference.h"
 #include "support/temp_dir.h"
 
 namespace quorvane::site {
@@ -14,7 +15,7 @@ namespace {
 using quorvane::testing::ReadAll;
 using quorvane::testing::TempDir;
 
-TEST(SubstituteTags, RowsApplyInTableOrder) {
+TEST(TagPlan, FillsEachTagOfTheTemplateOnce) {
     const struct {
         const char* name;
         const char* tmpl;
@@ -22,27 +23,40 @@ TEST(SubstituteTags, RowsApplyInTableOrder) {
         const char* value;
         const char* want;
     } cases[] = {
-        {"a later row's tag in a value is substituted again", "[#SITENAME#]", 1, "#FOOTERTEXT#",
-         "[F]"},
+        {"a later row's tag in a value stays literal", "[#SITENAME#]", 1, "#FOOTERTEXT#",
+         "[#FOOTERTEXT#]"},
         {"an earlier row's tag in a value stays literal", "[#FOOTERTEXT#]", 9, "#SITENAME#",
          "[#SITENAME#]"},
+        {"a value's own tag stays literal", "[#OC#]", 26, "#OC#", "[#OC#]"},
         {"markup passes unescaped", "<h1>#SITENAME#</h1>", 1, "<b>x</b> & \"y\"",
          "<h1><b>x</b> & \"y\"</h1>"},
         {"a tag twice", "#SITENAME#|#SITENAME#", 1, "S", "S|S"},
         {"#ADCTA# is not part of #ADCTA_URL#", "#ADCTA#/#ADCTA_URL#", 6, "Go", "Go/U"},
         {"unknown tags pass", "#NOTATAG# #sitename#", 1, "S", "#NOTATAG# #sitename#"},
+        {"of two overlapping tags the earlier row's is filled", "#FOOTERTEXT#SITENAME#", 1, "S",
+         "#FOOTERTEXTS"},
+        {"a value ending in \"#\" makes no tag with the text after it", "x#ARTICLE_TITLE#OC#", 14,
+         " #", "x #OC#"},
+        {"nor one starting with it", "x##ARTICLE_TITLE#y", 14, "OC# ", "x#OC# y"},
+        {"nor with text on both sides", "#O#ARTICLE_TITLE#y", 14, "C# ", "#OC# y"},
+        {"nor tag-name letters alone", "#ARTICLE#ARTICLE_TITLE#_1#", 14, "TITLE",
+         "#ARTICLETITLE_1#"},
+        {"nor an empty value", "#O#ARTICLE_TITLE#C#", 14, "", "#OC#"},
+        {"a reference passes", "x##ARTICLE_TITLE#y", 14, "It&#39;s ", "x#It&#39;s y"},
     };
     for (const auto& c : cases) {
         std::array<std::string, 26> values;
-        values[8] = "F";  // #FOOTERTEXT#
-        values[6] = "U";  // #ADCTA_URL#
+        values[8] = "F";     // #FOOTERTEXT#
+        values[6] = "U";     // #ADCTA_URL#
+        values[16] = "T1";   // #ARTICLETITLE_1#
+        values[25] = "OPT";  // #OC#
         values[c.row - 1] = c.value;
-        EXPECT_EQ(SubstituteTags(c.tmpl, values, 1, 26), c.want) << c.name;
+        EXPECT_EQ(TagPlan(c.tmpl, 1, 26).Fill(values), c.want) << c.name;
     }
 }
 
-// The rows applied one after the other over the whole text, as the table
-// defines them.
+// The rows applied one after the other over the whole text, as pages were
+// once filled.
 std::string SubstituteTagsLiterally(std::string text, const std::array<std::string, 26>& values,
                                     int first, int last) {
     for (int row = first; row <= last; ++row)
@@ -50,51 +64,7 @@ std::string SubstituteTagsLiterally(std::string text, const std::array<std::stri
     return text;
 }
 
-TEST(SubstituteTags, SameAsOneRowAfterTheOtherOverTheWholeText) {
-    // Long values without "#" are not searched again; the cases are built so
-    // that matches could only arise across their edges if they were.
-    for (const char* tag : kTags) {
-        const std::string_view t = tag;
-        ASSERT_TRUE(t.size() >= 3 && t.size() <= 19 && t.front() == '#' && t.back() == '#' &&
-                    t.substr(1, t.size() - 2).find('#') == std::string_view::npos)
-            << tag;
-    }
-    const std::string pieces[] = {"#",
-                                  "#ARTICLE_CONTENT#",
-                                  "#READMORE#",
-                                  "READMORE",
-                                  "#READ",
-                                  "MORE#",
-                                  "#OC#",
-                                  "OC",
-                                  "#ARTICLE_TITLE#",
-                                  "x",
-                                  "a long value of more than nineteen bytes",
-                                  "#ARTICLELINK_1#",
-                                  "ARTICLES_HEADLINE#",
-                                  "#FOOTERTEXT#",
-                                  "\n"};
-    kit::Random random(11);
-    auto text_of = [&](std::uint32_t parts) {
-        std::string text;
-        for (std::uint32_t i = 0; i < parts; ++i)
-            text += pieces[random.RandomNumber(std::size(pieces))];
-        return text;
-    };
-    for (int round = 0; round < 4000; ++round) {
-        std::array<std::string, 26> values;
-        for (std::string& v : values) v = text_of(random.RandomNumber(4));
-        // A body: long, mostly without "#".
-        values[14] = random.RandomNumber(2) == 0 ? std::string(40, 'b') : text_of(6);
-        const std::string tmpl = text_of(3 + random.RandomNumber(12));
-        const int first = 1 + static_cast<int>(random.RandomNumber(12));
-        EXPECT_EQ(SubstituteTags(tmpl, values, first, 26),
-                  SubstituteTagsLiterally(tmpl, values, first, 26))
-            << "template: " << tmpl << " from row " << first;
-    }
-}
-
-TEST(TagPlan, FillsAsTheRowsInTurnWouldOrLeavesThePage) {
+TEST(TagPlan, SameAsTheRowsInTurnUnlessAValueMakesATag) {
     // Pieces that join into tags around values: "#ARTICLE" + "TITLE" + "_1#"
     // is "#ARTICLETITLE_1#" once row 14 has put "TITLE" in.
     const std::string pieces[] = {"#",
@@ -103,92 +73,102 @@ TEST(TagPlan, FillsAsTheRowsInTurnWouldOrLeavesThePage) {
                                   "_1#",
                                   "#ARTICLE_TITLE#",
                                   "#ARTICLETITLE_1#",
+                                  "#ARTICLE_CONTENT#",
                                   "#READMORE#",
-                                  "READ",
+                                  "READMORE",
+                                  "#READ",
                                   "MORE#",
                                   "#OC#",
                                   "OC",
+                                  "#ARTICLELINK_1#",
+                                  "ARTICLES_HEADLINE#",
+                                  "#FOOTERTEXT#",
+                                  "#SITENAME#",
                                   "<p>",
                                   "x y",
-                                  "#ARTICLE_CONTENT#",
-                                  "\x01"};
+                                  "\x01",
+                                  "\n"};
     // Values with "#" that can start or end no tag ("&#39;", "x#y"); now and
-    // then, below, one with "#" that can.
-    const std::string value_pieces[] = {"",          "TITLE", "A",     "_1",  "OC",
-                                        "Read more", "b",     "&#39;", "x#y", "&#34;OC"};
+    // then, below, one with a tag or a "#" that can make one.
+    const std::string value_pieces[] = {"",
+                                        "TITLE",
+                                        "A",
+                                        "_1",
+                                        "OC",
+                                        "Read more",
+                                        "b",
+                                        "&#39;",
+                                        "x#y",
+                                        "&#34;OC",
+                                        "a long value of more than nineteen bytes"};
+    const std::string risky[] = {"#OC#",   "#",   "A#",         "OC# ",
+                                 "x#OC#y", "#OC", "#READMORE#", "#ARTICLE_CONTENT#"};
     kit::Random random(23);
     auto text_of = [&](const auto& from, std::size_t count, std::uint32_t parts) {
         std::string text;
         for (std::uint32_t i = 0; i < parts; ++i) text += from[random.RandomNumber(count)];
         return text;
     };
-    int filled = 0;
-    const int rounds = 6000;
-    for (int round = 0; round < rounds; ++round) {
+    int same = 0;
+    int changed = 0;
+    for (int round = 0; round < 8000; ++round) {
         std::array<std::string, 26> values;
         for (std::string& v : values)
             v = text_of(value_pieces, std::size(value_pieces), random.RandomNumber(3));
-        // Now and then a value that holds a tag, or a "#" that can start or
-        // end one with the text around it.
-        const std::string risky[] = {"#OC#", "#", "A#", "OC# ", "x#OC#y", "#OC"};
         if (random.RandomNumber(2) == 0)
-            values[9 + random.RandomNumber(17)] += risky[random.RandomNumber(std::size(risky))];
-        const std::string tmpl = text_of(pieces, std::size(pieces), 2 + random.RandomNumber(10));
-        const int first = 10 + static_cast<int>(random.RandomNumber(6));
+            values[random.RandomNumber(26)] += risky[random.RandomNumber(std::size(risky))];
+        const std::string tmpl = text_of(pieces, std::size(pieces), 2 + random.RandomNumber(12));
+        const int first = 1 + static_cast<int>(random.RandomNumber(15));
         const int last = 20 + static_cast<int>(random.RandomNumber(7));
-        const TagPlan plan(tmpl, first, last);
-        std::string page;
-        if (!plan.Fill(values, &page)) continue;
-        ++filled;
-        EXPECT_EQ(page, SubstituteTagsLiterally(tmpl, values, first, last))
+        const auto ref = testing::SubstituteTagsBothWays(tmpl, values, first, last);
+        // The reference of the rows in turn is the rows in turn.
+        ASSERT_EQ(ref.rows_in_turn, SubstituteTagsLiterally(tmpl, values, first, last)) << tmpl;
+        const std::string page = TagPlan(tmpl, first, last).Fill(values);
+        EXPECT_EQ(page, ref.one_pass)
             << "template: " << tmpl << " rows " << first << " to " << last;
-    }
-    // Most pages are filled by the plan; the rest fall back.
-    EXPECT_GT(filled, rounds / 4);
-}
-
-TEST(TagPlan, LeavesToTheRowsEveryValueThatCouldMakeATag) {
-    // Row 14's value in a template where the rows in turn would make a tag of
-    // it; Fill must leave such a page to SubstituteTags, and fill the others.
-    const struct {
-        const char* tmpl;
-        const char* title;  // row 14
-        bool fills;
-    } cases[] = {
-        {"x##ARTICLE_TITLE#y", "OC# ", false},           // "#" + "OC#" is "#OC#"
-        {"#O#ARTICLE_TITLE#y", "C# ", false},            // "#O" + "C#": "#OC#"
-        {"x#ARTICLE_TITLE#y", "a#OC#b", false},          // holds "#OC#" itself
-        {"x#ARTICLE_TITLE#OC#", " #", false},            // " #" + "OC#": "#OC#"
-        {"#ARTICLE#ARTICLE_TITLE#_1#", "TITLE", false},  // "#ARTICLETITLE_1#"
-        {"#ARTICLE#ARTICLE_TITLE#_1#", "Title", true},   // not tag-name letters
-        {"x##ARTICLE_TITLE#y", "It&#39;s ", true},       // "&#39;" starts no tag
-        {"x##ARTICLE_TITLE#y", "a#b", true},
-    };
-    for (const auto& c : cases) {
-        std::array<std::string, 26> values;
-        for (int row = 10; row <= 26; ++row) values[row - 1] = "v" + std::to_string(row);
-        values[13] = c.title;
-        std::string page;
-        EXPECT_EQ(TagPlan(c.tmpl, 10, 26).Fill(values, &page), c.fills) << c.tmpl << c.title;
-        if (c.fills) {
-            EXPECT_EQ(page, SubstituteTags(c.tmpl, values, 10, 26)) << c.tmpl << c.title;
+        if (!ref.value_made_a_tag) {
+            EXPECT_EQ(page, ref.rows_in_turn) << "template: " << tmpl;
+            ++same;
+        } else if (page != ref.rows_in_turn) {
+            ++changed;
         }
     }
+    // Both kinds of page are met.
+    EXPECT_GT(same, 2000);
+    EXPECT_GT(changed, 50);
 }
 
-TEST(TagPlan, FillsThePagesOfTheShippedTemplates) {
+TEST(TagPlan, FixedRowsFillAsTheRestDo) {
+    const std::string tmpl = "#SITENAME#|#ARTICLE_TITLE#|#FOOTERTEXT##SITENAME#|#OC#";
+    std::array<std::string, 26> values;
+    for (int row = 1; row <= 26; ++row) values[row - 1] = "v" + std::to_string(row) + "#OC#";
+    std::array<std::string_view, 26> settings;
+    for (int row = 1; row <= 9; ++row) settings[row - 1] = values[row - 1];
+    TagPlan fixed(tmpl, 1, 26);
+    fixed.FixRows(settings, 9);
+    for (int row = 1; row <= 9; ++row) values[row - 1] += "not read";
+    // The fixed rows keep the values they were given.
+    EXPECT_EQ(fixed.Fill(values), "v1#OC#|v14#OC#|v9#OC#v1#OC#|v26#OC#");
+}
+
+TEST(TagPlan, FillsThePagesOfTheShippedTemplatesAsTheRowsInTurn) {
     std::array<std::string, 26> values;
     for (int row = 1; row <= 26; ++row) values[row - 1] = "value of row " + std::to_string(row);
     // A body with quotes, which the formatting turns into "&#39;" and "&#34;".
     values[14] = "It&#39;s &#34;quoted&#34;.<br><br>\n";
-    for (const char* name : {"template1/index.html", "template1/article.html",
-                             "template1_novideo/index.html", "template1_novideo/article.html"}) {
+    std::array<std::string_view, 26> settings;
+    for (int row = 1; row <= 9; ++row) settings[row - 1] = values[row - 1];
+    for (const char* name :
+         {"template1/index.html", "template1/article.html", "template1_novideo/index.html",
+          "template1_novideo/article.html", "template2/index.html", "template2/article.html"}) {
         const std::string tmpl =
             ReadAll(std::filesystem::path(QUORVANE_SOURCE_DIR) / "data" / name);
-        const std::string after_settings = SubstituteTags(tmpl, values, 1, 9);
-        std::string page;
-        ASSERT_TRUE(TagPlan(after_settings, 10, 26).Fill(values, &page)) << name;
-        EXPECT_EQ(page, SubstituteTags(tmpl, values, 1, 26)) << name;
+        ASSERT_FALSE(tmpl.empty()) << name;
+        TagPlan plan(tmpl, 1, 26);
+        plan.FixRows(settings, 9);
+        const auto ref = testing::SubstituteTagsBothWays(tmpl, values, 1, 26);
+        EXPECT_FALSE(ref.value_made_a_tag) << name;
+        EXPECT_EQ(plan.Fill(values), ref.rows_in_turn) << name;
     }
 }
 
@@ -450,7 +430,7 @@ TEST_F(PagesTest, LinksToArticlesWithHostileNamesReachTheirPages) {
         ReadAll(dir_ / "site" / "Depression:-Signs.html"),
         "<a href=\"./javascript:alert(1).html\">Javascript:alert(1)</a>|"
         "<a href=\"./tab%09here.html\">Tab\there</a>|"
-        "<a href=\"./a&amp;amp;b.html\">A&amp;b</a>|"
+        "<a href=\"./a&amp;amp;b.html\">A&amp;amp;b</a>|"
         "<a href=\"./index.html\">Main</a>|"
         "Signs<br><br>\nWatch for them.<h3>More Articles</h3>"
         "<a href=\"./say-%22hi%22.html\">Quotes</a><br><a href=\"./x%3Cy%3Ez.html\">Angles</a><br>"
@@ -462,6 +442,65 @@ TEST_F(PagesTest, LinksToArticlesWithHostileNamesReachTheirPages) {
     for (const char* name : {"javascript:alert(1).html", "tab\there.html", "a&amp;b.html",
                              "say-\"hi\".html", "x<y>z.html"}) {
         EXPECT_TRUE(std::filesystem::exists(dir_ / "site" / name)) << name;
+    }
+}
+
+TEST_F(PagesTest, TagTextInValuesIsPutInAsItStands) {
+    // Four featured articles of about 1 KB whose summaries are tags of the
+    // next box's summary, and a main article that holds every tag: each value
+    // goes into the page as written, so the page is the template's text and
+    // its values, a few KB, whatever tags the values hold.
+    std::array<std::string, 4> boxes;
+    std::array<std::string, 4> summaries;
+    for (int k = 0; k < 4; ++k) {
+        std::string tags;
+        while (tags.size() < 1000)
+            tags += "#ARTICLESUMMARY_" + std::to_string((k + 1) % 4 + 1) + "#";
+        summaries[k] = tags + ".";
+        boxes[k] =
+            dir_.Write("arts/box" + std::to_string(k) + ".txt", summaries[k] + " More.").string();
+    }
+    std::string every_tag;
+    for (const char* tag : kTags) every_tag += tag;
+    const std::string main = dir_.Write("arts/main.txt", every_tag).string();
+    settings_.txtSiteName = "#ARTICLE_CONTENT#";
+    settings_.txtReadMore = "#ARTICLESUMMARY_1#";
+    templates_.txtIndexTemplate =
+        "<h1>#SITENAME#</h1>#ARTICLESUMMARY_1#|#ARTICLESUMMARY_2#|#ARTICLESUMMARY_3#|"
+        "#ARTICLESUMMARY_4#|#ARTICLE_CONTENT#|#READMORE#|#OC#";
+    kit::Random random(1);
+    SitePages pages(settings_, templates_, dir_ / "site", main, cache_, random, nullptr);
+    ASSERT_EQ(pages.BuildIndexPage({main, boxes}), "index.html");
+    const std::string page = ReadAll(dir_ / "site" / "index.html");
+    EXPECT_EQ(page, "<h1>#ARTICLE_CONTENT#</h1>" + summaries[0] + "|" + summaries[1] + "|" +
+                        summaries[2] + "|" + summaries[3] + "|" + every_tag +
+                        "|#ARTICLESUMMARY_1#|<br><center>OPT</center><br><br>");
+    EXPECT_LT(page.size(), 6000u);
+}
+
+TEST_F(PagesTest, TitlesFromFileNamesAreEscaped) {
+    const struct {
+        const char* name;
+        const char* title;  // as the page shows it
+    } cases[] = {
+        {"x<b>y<i>.txt", "X&lt;b&gt;y&lt;i&gt;"},
+        {"say \"hi\" & go.txt", "Say &quot;hi&quot; &amp; Go"},
+        {"a&amp;b.txt", "A&amp;amp;b"},
+        {"it's fine.txt", "It's Fine"},
+    };
+    templates_.txtInnerPageTemplate =
+        "<title>#ARTICLE_TITLE#</title><h1>#ARTICLE_TITLE#</h1>|#ARTICLETITLE_1#|#ARTICLETITLE_4#";
+    for (const auto& c : cases) {
+        const std::string path = dir_.Write(std::string("arts/") + c.name, "T\r\nBody.").string();
+        kit::Random random(1);
+        SitePages pages = Pages(random);
+        const auto written =
+            pages.BuildArticlePage({path, {path, paths_["f2"], paths_["f3"], paths_["f4"]}});
+        ASSERT_TRUE(written) << c.name;
+        EXPECT_EQ(ReadAll(dir_ / "site" / *written), std::string("<title>") + c.title +
+                                                         "</title><h1>" + c.title + "</h1>|" +
+                                                         c.title + "|F4")
+            << c.name;
     }
 }
 

@@ -569,8 +569,13 @@ void MainWindow::vbtnSave_Click() {
     if (text.isEmpty()) return;
     const QString path = ui::CurrentMessages().SaveFileName(this, "*.txt");
     if (path.isEmpty()) return;
+    // The file is written beside and renamed over the old one: a save that
+    // fails leaves the old file whole.
     std::string error;
-    kit::SaveTextFile(path.toStdString(), text.toStdString(), &error);  // errors are ignored here
+    if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
+        ui::CurrentMessages().Information(
+            this, "Error", "Cannot save '" + path + "': " + QString::fromStdString(error));
+    }
 }
 
 void MainWindow::cmdDummy_Click() {

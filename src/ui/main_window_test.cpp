@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -94,7 +96,7 @@ TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
     std::size_t lines = 0;
     for (std::string line; std::getline(shipped, line);) ++lines;
     EXPECT_GT(lines, 0u);
-    EXPECT_EQ(window_->lstReglas().lstReglas().size(), lines);
+    EXPECT_EQ(window_->lstReglas().size(), lines);
     now += 500;
     window_->Timer1_Timer();  // the count is taken
     EXPECT_TRUE(wait->isVisibleTo(window_.get()));
@@ -624,20 +626,41 @@ TEST_F(MainWindowTest, InstructionsShowTheirTextsAndOpenTheSupportArticle) {
     EXPECT_TRUE(fs::exists(home_ / "docs" / "meta-tags.html"));
 }
 
-TEST_F(MainWindowTest, SpintaxPanelSavesWhereAskedAndIgnoresErrors) {
+TEST_F(MainWindowTest, SpintaxPanelSavesWhereAskedAndReportsWhatFails) {
     auto* panel = window_->findChild<QWidget*>("splitSpintax");
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisibleTo(window_.get()));
     window_->vbtnSave_Click();  // an empty spintax box opens no dialog
     EXPECT_TRUE(messages_.shown.empty());
     static_cast<QPlainTextEdit*>(panel->findChild<QWidget*>("txtRewritten"))->setPlainText("{a|b}");
-    messages_.save_as = QString::fromStdString((dir_ / "nowhere" / "x.txt").string());
-    window_->vbtnSave_Click();
-    EXPECT_EQ(messages_.shown,
-              (std::vector<QString>{"Save as *.txt"}));  // no message after a failure
-    messages_.save_as = QString::fromStdString((dir_ / "x.txt").string());
-    window_->vbtnSave_Click();
+    fs::create_directories(dir_ / "folder.txt");
+    fs::create_directories(dir_ / "locked");
+    dir_.Write("locked/old.txt", "old text");
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const struct {
+        fs::path path;
+        const char* reason;  // "" when the save succeeds
+        bool skip_as_root;   // root writes into a folder without write permission
+    } cases[] = {
+        {dir_ / "nowhere" / "x.txt", "No such file or directory", false},
+        {dir_ / "folder.txt", "is a folder, not a file", false},
+        {dir_ / "locked" / "old.txt", "Permission denied", true},
+        {dir_ / "x.txt", "", false},
+    };
+    for (const auto& c : cases) {
+        if (c.skip_as_root && ::geteuid() == 0) continue;
+        const QString path = QString::fromStdString(c.path.string());
+        messages_.shown.clear();
+        messages_.save_as = path;
+        window_->vbtnSave_Click();
+        std::vector<QString> want = {"Save as *.txt"};
+        if (*c.reason != '\0') want.push_back("Error: Cannot save '" + path + "': " + c.reason);
+        EXPECT_EQ(messages_.shown, want) << c.path;
+    }
     EXPECT_EQ(quorvane::testing::ReadAll(dir_ / "x.txt"), "{a|b}");
+    EXPECT_EQ(quorvane::testing::ReadAll(dir_ / "locked" / "old.txt"), "old text");
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder.txt"));
+    fs::permissions(dir_ / "locked", fs::perms::owner_all);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ void WindowRules::Tick(const std::filesystem::path& rule_file, QLabel* please_wa
     const std::int64_t now = Now();
     if (now - last_tick_ms_ < kTickMs) return;
     last_tick_ms_ = now;
-    const QString count = QString::number(rules_.lstReglas().size());
+    const QString count = QString::number(rules_.size());
     if (tag_ == count) {
         timer->stop();
         please_wait->setVisible(false);
