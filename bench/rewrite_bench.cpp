@@ -78,8 +78,8 @@ void BM_EngineDemoArticles(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineDemoArticles)->Arg(28 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
-void BM_LoadAndIndexRules(benchmark::State& state) {
-    const auto path = std::filesystem::path(QUORVANE_SOURCE_DIR) / "data" / "rwdb.txt";
+// The rule file at `path` loaded and indexed once per iteration.
+void LoadAndIndex(benchmark::State& state, const std::filesystem::path& path) {
     for (auto _ : state) {
         rewrite::RuleBase rules;
         std::string error;
@@ -87,6 +87,10 @@ void BM_LoadAndIndexRules(benchmark::State& state) {
         const rewrite::RewriteEngine engine(rules);
         benchmark::DoNotOptimize(&engine);
     }
+}
+
+void BM_LoadAndIndexRules(benchmark::State& state) {
+    LoadAndIndex(state, std::filesystem::path(QUORVANE_SOURCE_DIR) / "data" / "rwdb.txt");
 }
 BENCHMARK(BM_LoadAndIndexRules)->Unit(benchmark::kMillisecond);
 
@@ -102,13 +106,7 @@ const std::filesystem::path& SyntheticRuleFile() {
 }
 
 void BM_LoadAndIndexSyntheticRules(benchmark::State& state) {
-    for (auto _ : state) {
-        rewrite::RuleBase rules;
-        std::string error;
-        rules.Load(SyntheticRuleFile(), &error);
-        const rewrite::RewriteEngine engine(rules);
-        benchmark::DoNotOptimize(&engine);
-    }
+    LoadAndIndex(state, SyntheticRuleFile());
 }
 BENCHMARK(BM_LoadAndIndexSyntheticRules)->Unit(benchmark::kMillisecond);
 
@@ -137,13 +135,7 @@ void BM_LoadManyRules(benchmark::State& state) {
             out << "{word" << k << "|other" << k << "}\n";
     }
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    for (auto _ : state) {
-        rewrite::RuleBase rules;
-        std::string error;
-        rules.Load(path, &error);
-        const rewrite::RewriteEngine engine(rules);
-        benchmark::DoNotOptimize(&engine);
-    }
+    LoadAndIndex(state, path);
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["rss_per_rule_byte"] =

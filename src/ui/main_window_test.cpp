@@ -517,9 +517,11 @@ TEST_F(MainWindowTest, QuickRewriterSaveWithoutAnArticleAsksWhere) {
     rewriter->close();
 }
 
-// Saving an empty spintax box over an article with text would wipe it: the
-// window refuses and says so; over an empty article it saves.
-TEST_F(MainWindowTest, QuickRewriterNeverSavesAnEmptyBoxOverAnArticle) {
+// Saving a spintax box that holds nothing but blanks over an article with
+// text would wipe it: the window refuses and says so before it asks whether to
+// overwrite; over an empty article it saves. After a save the article box
+// shows what the file holds.
+TEST_F(MainWindowTest, QuickRewriterNeverSavesABlankBoxOverAnArticle) {
     const fs::path article = dir_.Write("a.txt", "It is a big dog.");
     const fs::path empty = dir_.Write("e.txt", "");
     window_->articlePanel()->FillSlot(0, QString::fromStdString(article.string()), "a.txt");
@@ -531,25 +533,35 @@ TEST_F(MainWindowTest, QuickRewriterNeverSavesAnEmptyBoxOverAnArticle) {
         QTest::mouseClick(rewriter->findChild<QWidget*>(name), Qt::LeftButton);
     };
     auto* spintax = static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtRewritten"));
+    auto* article_box = static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtArticle"));
     const QString question =
         "Warning? Warning, this will overwrite your original article (we recommend you to make "
         "backups of your "
         "artices). Confirm?";
+    const QString refusal =
+        "Not Saved: Nothing was saved: the spintax box is empty, and saving it would erase the "
+        "article '" +
+        QString::fromStdString(article.string()) + "'.";
 
     click("optArticles0");
-    spintax->setPlainText("{New|Fresh} text.");
-    spintax->clear();
+    for (const QString& blank : {QString(""), QString("   \n"), QString("\t \r\n \n")}) {
+        messages_.shown.clear();
+        spintax->setPlainText(blank);
+        click("vbtnSave");
+        EXPECT_EQ(messages_.shown, (std::vector<QString>{refusal})) << blank.toStdString();
+        EXPECT_EQ(quorvane::testing::ReadAll(article), "It is a big dog.");
+    }
+
+    messages_.shown.clear();
+    spintax->setPlainText("It is a large dog.");
     click("vbtnSave");
-    EXPECT_EQ(
-        messages_.shown,
-        (std::vector<QString>{question,
-                              "Not Saved: Nothing was saved: the spintax box is empty, and saving "
-                              "it would erase the article '" +
-                                  QString::fromStdString(article.string()) + "'."}));
-    EXPECT_EQ(quorvane::testing::ReadAll(article), "It is a big dog.");
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{question, "Done!: File Saved"}));
+    EXPECT_EQ(quorvane::testing::ReadAll(article), "It is a large dog.");
+    EXPECT_EQ(article_box->toPlainText(), "It is a large dog.");
 
     messages_.shown.clear();
     click("optArticles1");
+    spintax->clear();
     click("vbtnSave");
     EXPECT_EQ(messages_.shown, (std::vector<QString>{question, "Done!: File Saved"}));
     EXPECT_EQ(quorvane::testing::ReadAll(empty), "");

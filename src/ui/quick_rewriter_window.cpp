@@ -1,5 +1,7 @@
 #include "ui/quick_rewriter_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -12,6 +14,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "kit/file_kit.h"
 #include "rewrite/engine.h"
@@ -189,7 +192,40 @@ void QuickRewriterWindow::vbtnConvert_Click() {
     spintax_->vbtnPreview_Click();
 }
 
+namespace {
+
+// A box of nothing but blanks and line breaks holds no article.
+bool HoldsNoText(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// Whether the file at `path` holds anything; a file that cannot be looked at
+// counts as holding something, so that nothing is written over it blind.
+bool HoldsBytes(const QString& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path.toStdString(), error);
+    return error || size > 0;
+}
+
+}  // namespace
+
+// A spintax box of nothing but blanks would wipe the article it is saved
+// over: the window refuses, before it asks whether to overwrite when it knows
+// the article already, and after the file dialog otherwise.
+bool QuickRewriterWindow::RefuseBlankSave(const QString& path, const QString& text) {
+    if (!HoldsNoText(text) || !HoldsBytes(path)) return false;
+    ui::CurrentMessages().Information(
+        this, "Not Saved",
+        "Nothing was saved: the spintax box is empty, and saving it would "
+        "erase the article '" +
+            path + "'.");
+    return true;
+}
+
 void QuickRewriterWindow::vbtnSave_Click() {
+    const QString text = spintax_->txtRewritten->toPlainText();
+    QString path = lblSelected->text();
+    if (!path.isEmpty() && RefuseBlankSave(path, text)) return;
     if (!ui::CurrentMessages().Question(this, "Warning",
                                         "Warning, this will overwrite your original article (we "
                                         "recommend you to make backups of "
@@ -197,20 +233,9 @@ void QuickRewriterWindow::vbtnSave_Click() {
                                         ui::MessageIcon::kInformation)) {
         return;
     }
-    QString path = lblSelected->text();
-    if (path.isEmpty()) path = ui::CurrentMessages().SaveFileName(this, "*.txt");
-    if (path.isEmpty()) return;
-    const QString text = spintax_->txtRewritten->toPlainText();
-    std::error_code size_error;
-    if (text.isEmpty() && std::filesystem::file_size(path.toStdString(), size_error) > 0 &&
-        !size_error) {
-        // An empty box would wipe the article: keep the file.
-        ui::CurrentMessages().Information(
-            this, "Not Saved",
-            "Nothing was saved: the spintax box is empty, and saving it would "
-            "erase the article '" +
-                path + "'.");
-        return;
+    if (path.isEmpty()) {
+        path = ui::CurrentMessages().SaveFileName(this, "*.txt");
+        if (path.isEmpty() || RefuseBlankSave(path, text)) return;
     }
     std::string error;
     if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
@@ -218,6 +243,8 @@ void QuickRewriterWindow::vbtnSave_Click() {
             this, "Error", "Cannot save '" + path + "': " + QString::fromStdString(error));
         return;
     }
+    // The article box shows what the file now holds.
+    if (path == lblSelected->text()) txtArticle->setPlainText(text);
     ui::CurrentMessages().Information(this, "Done!", "File Saved");
 }
 

@@ -39,6 +39,9 @@ public:
     void txtArticle_Change();
     void vbtnConvert_Click();
     void vbtnSave_Click();
+    // Says "Not Saved" and returns true when `text` is blank and the file at
+    // `path` holds something.
+    bool RefuseBlankSave(const QString& path, const QString& text);
     void Command1_Click();
     void Timer1_Timer();
     void tmrPleaseWait_Timer();
