@@ -2,7 +2,6 @@
 // and --seed through the same option code as the command line.
 
 #include <QApplication>
-#include <QScreen>
 #include <iostream>
 
 #include "cli/command_options.h"
@@ -21,9 +20,6 @@ int main(int argc, char** argv) {
     // Without --seed the windows' generator keeps its fallback (QUORVANE_SEED, else random).
     if (options.seed) quorvane::ui::SeedWindowRandom(*options.seed);
     quorvane::ui::MainWindow window(options.program_folder);
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    }
     window.show();
     return QApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include "ui/clickable.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
+#include "ui/window_placement.h"
 
 namespace quorvane::ui {
 namespace {
@@ -94,7 +95,7 @@ InstructionsWindow::InstructionsWindow(QUrl support_article, QWidget* parent)
     layout->addSpacing(10);
     layout->addWidget(close, 0, Qt::AlignHCenter);
     connect(close, &QPushButton::clicked, this, &InstructionsWindow::Command1_Click);
-    resize(840, 560);
+    ui::PlaceOnScreen(this, "Instructions", QSize(840, 560));
 }
 
 void InstructionsWindow::Label11_Click() { ShellOpen(support_article_); }

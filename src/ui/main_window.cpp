@@ -39,6 +39,7 @@
 #include "ui/spintax_area.h"
 #include "ui/step_tab.h"
 #include "ui/widgets.h"
+#include "ui/window_placement.h"
 
 namespace quorvane::ui {
 
@@ -333,7 +334,7 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     splitSpintax->setVisible(false);
     connect(spintax_panel_->vbtnSave, &QPushButton::clicked, this, &MainWindow::vbtnSave_Click);
 
-    resize(1240, 820);
+    ui::PlaceOnScreen(this, "MainWindow", QSize(1240, 820));
     Form_Load();
     Timer1->start();
 }
@@ -539,6 +540,8 @@ void MainWindow::Command2_Click() { close(); }
 
 void MainWindow::Command4_Click() {
     if (quick_rewriter_) {
+        // Brought back from the task bar too.
+        quick_rewriter_->setWindowState(quick_rewriter_->windowState() & ~Qt::WindowMinimized);
         quick_rewriter_->show();
         quick_rewriter_->raise();
         quick_rewriter_->activateWindow();
@@ -549,6 +552,8 @@ void MainWindow::Command4_Click() {
     for (int i = 0; i < 5; ++i) paths[i] = QString::fromStdString(chosen[i].path);
     // A window of its own: it stays open when the main window closes.
     quick_rewriter_ = new ui::QuickRewriterWindow(program_folder_, paths);
+    // Opens on the main window's screen: a window's screen is the one it stands on.
+    quick_rewriter_->move(screen()->availableGeometry().topLeft());
     quick_rewriter_->show();
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "ui/widgets.h"
+#include "ui/window_placement.h"
 
 namespace quorvane::ui {
 
@@ -43,7 +44,7 @@ OptinWindow::OptinWindow(const QString& optinCode, QWidget* parent) : QDialog(pa
     grid->addLayout(buttons, 3, 0, 1, 2);
     connect(accept, &QPushButton::clicked, this, &OptinWindow::Command1_Click);
     connect(cancel, &QPushButton::clicked, this, &OptinWindow::Command2_Click);
-    resize(680, 346);
+    ui::PlaceOnScreen(this, "OptIn", QSize(680, 346));
     Form_Load(optinCode);
 }
 

@@ -22,6 +22,7 @@
 #include "ui/rule_loading.h"
 #include "ui/spintax_area.h"
 #include "ui/widgets.h"
+#include "ui/window_placement.h"
 
 namespace quorvane::ui {
 
@@ -146,7 +147,7 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     connect(spintax_->vbtnSave, &QPushButton::clicked, this, &QuickRewriterWindow::vbtnSave_Click);
     connect(Command1, &QPushButton::clicked, this, &QuickRewriterWindow::Command1_Click);
 
-    resize(1000, 760);
+    ui::PlaceOnScreen(this, "QuickRewriter", QSize(1000, 760));
     Form_Load(slot_paths);
     txtArticle_Change();
     Timer1->start();

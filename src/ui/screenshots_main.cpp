@@ -1,11 +1,15 @@
 // Renders the windows offscreen to PNG files: each step of the main window,
-// empty and after "Load Dummy Data", at 1240 x 820 and at 1024 x 700. Usage: quorvane_screenshots
+// empty and after "Load Dummy Data", at 1240 x 820; then every window as it
+// opens on a 1024 x 700 and on a 1366 x 768 screen. Usage: quorvane_screenshots
 // OUTPUT_DIR
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
@@ -54,10 +58,81 @@ std::filesystem::path FreshProgramFolder(const QTemporaryDir& dir) {
     return home;
 }
 
+// Saves `widget` as `name` in `out` and prints the file's path.
+void Save(QWidget* widget, const QString& out, const QString& name) {
+    QApplication::processEvents();
+    const QString file = QDir(out).filePath(name);
+    widget->grab().save(file);
+    std::printf("%s\n", file.toUtf8().constData());
+}
+
+// The Quick Rewriter of `window` on the first slot's article, then with its
+// spintax in the spintax box, saved as `name`.png and `name`-spintax.png.
+void ShootQuickRewriter(quorvane::ui::MainWindow& window, const std::filesystem::path& home,
+                        const QString& out, const QString& name, const QString& suffix) {
+    window.Command4_Click();
+    auto* rewriter = qobject_cast<quorvane::ui::QuickRewriterWindow*>(window.quickRewriter());
+    if (rewriter == nullptr) return;
+    rewriter->Timer1_Timer();
+    rewriter->optArticles_Click(0);
+    rewriter->vbtnConvert_Click();
+    rewriter->Timer1_Timer();
+    rewriter->Timer1_Timer();
+    Save(rewriter, out, name + suffix + ".png");
+    // The spintax of the same article in the spintax box, its groups coloured.
+    auto* article = rewriter->findChild<QPlainTextEdit*>("txtArticle");
+    auto* spintax = rewriter->findChild<QPlainTextEdit*>("txtRewritten");
+    if (article != nullptr && spintax != nullptr) {
+        std::string reason;
+        const quorvane::rewrite::RuleBase rules =
+            quorvane::rewrite::LoadRules(home / "rwdb.txt", &reason);
+        quorvane::kit::Random random(1);
+        spintax->setPlainText(
+            QString::fromStdString(quorvane::rewrite::RewriteEngine(rules)
+                                       .Reescribir(article->toPlainText().toStdString(), random)
+                                       .spintax));
+        if (auto* colours = spintax->document()->findChild<quorvane::ui::SpintaxHighlighter*>())
+            colours->Finish();
+        Save(rewriter, out, name + "-spintax" + suffix + ".png");
+    }
+    rewriter->close();
+}
+
+// The instructions and opt-in windows of `window`, saved as they open.
+void ShootDialogs(quorvane::ui::MainWindow& window, QuietMessages& messages, const QString& out,
+                  const QString& suffix) {
+    auto shoot_dialog = [&](const QString& name) {
+        messages.shoot = [&out, name](QDialog* dialog) { Save(dialog, out, name); };
+    };
+    shoot_dialog("instructions" + suffix + ".png");
+    window.lblInstructions_Click();
+    shoot_dialog("optin" + suffix + ".png");
+    window.cmdOptin_Click();
+    messages.shoot = nullptr;
+}
+
+// A file naming the offscreen platform's screens: 1920 x 1080 (primary),
+// 1024 x 700 and 1366 x 768 side by side. Qt 6.4's offscreen platform reads
+// it through QT_QPA_PLATFORM="offscreen:configfile=FILE".
+QByteArray WriteScreens(const QString& file) {
+    QFile screens(file);
+    if (screens.open(QIODevice::WriteOnly)) {
+        screens.write(R"({"screens": [
+            {"name": "1920x1080", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96},
+            {"name": "1024x700", "x": 1920, "y": 0, "width": 1024, "height": 700, "logicalDpi": 96},
+            {"name": "1366x768", "x": 2944, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96}]})");
+    }
+    return "offscreen:configfile=" + file.toUtf8();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QDir().mkpath(QDir::tempPath() + "/quorvane-screenshots");
+    const QTemporaryDir scratch(QDir::tempPath() + "/quorvane-screenshots/screens-XXXXXX");
+    qputenv("QT_QPA_PLATFORM", WriteScreens(scratch.filePath("screens.json")));
+    // The windows remember nothing of the user's runs and leave nothing in them.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
     QApplication app(argc, argv);
     // Absolute: the current folder changes below.
     const QString out = QDir(argc > 1 ? QString(argv[1]) : QString("screenshots")).absolutePath();
@@ -65,79 +140,41 @@ int main(int argc, char** argv) {
     QuietMessages messages;
     quorvane::ui::SetMessages(&messages);
     // In a folder of its own, so that the folder tree shows nothing else.
-    QDir().mkpath(QDir::tempPath() + "/quorvane-screenshots");
     const QTemporaryDir home_dir(QDir::tempPath() + "/quorvane-screenshots/home-XXXXXX");
     const std::filesystem::path home = FreshProgramFolder(home_dir);
     // The Quick Rewriter's file list starts in the current folder.
     QDir::setCurrent(QString::fromStdString((home / "apparticles").string()));
-    quorvane::ui::MainWindow window(home);
-    window.resize(1240, 820);
-    window.show();
-    QApplication::processEvents();
-    auto shoot = [&](const char* name) {
-        QApplication::processEvents();
-        const QString file = QDir(out).filePath(name);
-        window.grab().save(file);
-        std::printf("%s\n", file.toUtf8().constData());
-    };
-    for (int step = 0; step < 3; ++step) {
-        window.lblMenu_Click(step);
-        shoot(QString("step%1.png").arg(step + 1).toUtf8().constData());
-    }
-    window.cmdDummy_Click();
-    for (int step = 0; step < 3; ++step) {
-        window.lblMenu_Click(step);
-        shoot(QString("step%1-demo.png").arg(step + 1).toUtf8().constData());
-    }
-    // The smallest size the windows are made for.
-    window.resize(1024, 700);
-    for (int step = 0; step < 3; ++step) {
-        window.lblMenu_Click(step);
-        shoot(QString("step%1-demo-1024x700.png").arg(step + 1).toUtf8().constData());
-    }
-    window.resize(1240, 820);
-    auto shoot_dialog = [&](const char* name) {
-        messages.shoot = [&, name](QDialog* dialog) {
-            const QString file = QDir(out).filePath(name);
-            dialog->grab().save(file);
-            std::printf("%s\n", file.toUtf8().constData());
-        };
-    };
-    shoot_dialog("instructions.png");
-    window.lblInstructions_Click();
-    shoot_dialog("optin.png");
-    window.cmdOptin_Click();
-    window.Command4_Click();
-    if (auto* rewriter = qobject_cast<quorvane::ui::QuickRewriterWindow*>(window.quickRewriter())) {
-        rewriter->Timer1_Timer();
-        rewriter->optArticles_Click(0);
-        rewriter->vbtnConvert_Click();
-        rewriter->Timer1_Timer();
-        rewriter->Timer1_Timer();
-        QApplication::processEvents();
-        const QString file = QDir(out).filePath("quick-rewriter.png");
-        rewriter->grab().save(file);
-        std::printf("%s\n", file.toUtf8().constData());
-        // The spintax of the same article in the spintax box, its groups coloured.
-        auto* article = rewriter->findChild<QPlainTextEdit*>("txtArticle");
-        auto* spintax = rewriter->findChild<QPlainTextEdit*>("txtRewritten");
-        if (article != nullptr && spintax != nullptr) {
-            std::string reason;
-            const quorvane::rewrite::RuleBase rules =
-                quorvane::rewrite::LoadRules(home / "rwdb.txt", &reason);
-            quorvane::kit::Random random(1);
-            spintax->setPlainText(
-                QString::fromStdString(quorvane::rewrite::RewriteEngine(rules)
-                                           .Reescribir(article->toPlainText().toStdString(), random)
-                                           .spintax));
-            if (auto* colours = spintax->document()->findChild<quorvane::ui::SpintaxHighlighter*>())
-                colours->Finish();
-            QApplication::processEvents();
-            const QString spintax_file = QDir(out).filePath("quick-rewriter-spintax.png");
-            rewriter->grab().save(spintax_file);
-            std::printf("%s\n", spintax_file.toUtf8().constData());
+    {
+        quorvane::ui::MainWindow window(home);
+        window.resize(1240, 820);
+        window.show();
+        for (int step = 0; step < 3; ++step) {
+            window.lblMenu_Click(step);
+            Save(&window, out, QString("step%1.png").arg(step + 1));
         }
-        rewriter->close();
+        window.cmdDummy_Click();
+        for (int step = 0; step < 3; ++step) {
+            window.lblMenu_Click(step);
+            Save(&window, out, QString("step%1-demo.png").arg(step + 1));
+        }
+        ShootDialogs(window, messages, out, "");
+        ShootQuickRewriter(window, home, out, "quick-rewriter", "");
+    }
+    // Every window as it opens on the small screens, placed by itself.
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen()) continue;
+        QSettings(QSettings::UserScope, "Quorvane", "windows").clear();  // a first run
+        const QString suffix = "-" + screen->name();
+        quorvane::ui::MainWindow window(home);
+        window.move(screen->geometry().topLeft());  // a window stands on the screen that holds it
+        window.show();
+        window.cmdDummy_Click();
+        for (int step = 0; step < 3; ++step) {
+            window.lblMenu_Click(step);
+            Save(&window, out, QString("step%1-demo%2.png").arg(step + 1).arg(suffix));
+        }
+        ShootDialogs(window, messages, out, suffix);
+        ShootQuickRewriter(window, home, out, "quick-rewriter", suffix);
     }
     return 0;
 }

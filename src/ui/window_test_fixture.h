@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
@@ -63,6 +64,8 @@ protected:
     MainWindowTest() {
         home_ = dir_.path() / "home";
         fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", home_, fs::copy_options::recursive);
+        // Every test opens its windows as on a first run.
+        QSettings(QSettings::UserScope, "Quorvane", "windows").clear();
         ui::SetMessages(&messages_);
         ui::SetShellOpener([this](const QUrl& url) { opened_.push_back(url); });
         window_ = std::make_unique<MainWindow>(home_);
