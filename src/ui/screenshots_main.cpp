@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     }
     // Every window as it opens on the small screens, placed by itself.
     for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen == QGuiApplication::primaryScreen()) continue;
+        if (screen->name() != "1024x700" && screen->name() != "1366x768") continue;
         QSettings(QSettings::UserScope, "Quorvane", "windows").clear();  // a first run
         const QString suffix = "-" + screen->name();
         quorvane::ui::MainWindow window(home);
