@@ -50,6 +50,8 @@ public:
             placed_ = true;
             // A size given before the first show (a test, the screenshots) is kept.
             if (!window_->testAttribute(Qt::WA_Resized)) Place();
+        } else if (refit_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            Refit();
         } else if (event->type() == QEvent::Hide && placed_ && !window_->isMinimized()) {
             Settings().setValue(name_ + "/frame", window_->frameGeometry());
         }
@@ -68,12 +70,30 @@ private:
         }
         window_->resize(frame.size() - extra);
         window_->move(frame.topLeft());  // move() places the frame's corner
+        // Where the window manager adds the frame only after the window is
+        // mapped (X11), the frame was not counted: fit again once it is known.
+        refit_ = extra.isNull() && !window_->windowFlags().testFlag(Qt::FramelessWindowHint);
+    }
+
+    // Once the frame is known, moves and shrinks the window as little as
+    // needed for its frame to lie within the screen it was placed on.
+    void Refit() {
+        const QRect frame = window_->frameGeometry();
+        const QSize extra = frame.size() - window_->size();
+        if (extra.isNull()) return;  // not known yet
+        refit_ = false;
+        const QRect available = ScreenOf(frame, HomeScreen(window_))->availableGeometry();
+        if (available.contains(frame)) return;
+        const QRect fitted = OntoScreen(frame, available);
+        window_->resize(fitted.size() - extra);
+        window_->move(fitted.topLeft());
     }
 
     QWidget* const window_;
     const QString name_;
     const QSize design_;
     bool placed_ = false;
+    bool refit_ = false;  // placed before the frame was known
 };
 
 }  // namespace
