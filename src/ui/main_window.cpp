@@ -466,8 +466,16 @@ void MainWindow::SetProgress(int done, int total) {
 }
 
 bool MainWindow::AskReplace(const QString& question) {
-    return ui::CurrentMessages().Question(this, "Replace Files", question,
-                                          ui::MessageIcon::kQuestion);
+    // The build waits for the answer: while it waits, nothing says it works.
+    tmrPleaseWait->stop();
+    lblPleaseWait->setVisible(false);
+    prgBuild->setVisible(false);
+    const bool yes = ui::CurrentMessages().Question(this, "Replace Files", question,
+                                                    ui::MessageIcon::kQuestion);
+    // The build works on (or stops) until its report puts the window back.
+    tmrPleaseWait->start();
+    prgBuild->setVisible(true);
+    return yes;
 }
 
 void MainWindow::SetBuildInputsEnabled(bool enabled) {
