@@ -1,11 +1,13 @@
 #include "ui/instructions_window.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/clickable.h"
+#include "ui/messages.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
 
@@ -97,7 +99,18 @@ InstructionsWindow::InstructionsWindow(QUrl support_article, QWidget* parent)
     resize(840, 560);
 }
 
-void InstructionsWindow::Label11_Click() { ShellOpen(support_article_); }
+void InstructionsWindow::Label11_Click() {
+    // A browser handed a missing file says nothing the user sees.
+    if (support_article_.isLocalFile() && !QFileInfo(support_article_.toLocalFile()).isFile()) {
+        CurrentMessages().Information(this, "Error",
+                                      "Cannot open the support article '" +
+                                          support_article_.toLocalFile() +
+                                          "': the file is missing. Put it back into the program "
+                                          "folder, or reinstall the program.");
+        return;
+    }
+    ShellOpen(support_article_);
+}
 
 void InstructionsWindow::Command1_Click() { accept(); }
 

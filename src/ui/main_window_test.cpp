@@ -638,6 +638,30 @@ TEST_F(MainWindowTest, InstructionsShowTheirTextsAndOpenTheSupportArticle) {
     EXPECT_TRUE(fs::exists(home_ / "docs" / "meta-tags.html"));
 }
 
+// A support article missing from the program folder is named in a message
+// and nothing is handed to the browser; the instructions stay open.
+TEST_F(MainWindowTest, InstructionsLinkToAMissingSupportArticleSaysWhichFileIsMissing) {
+    const fs::path article = home_ / "docs" / "meta-tags.html";
+    fs::remove(article);
+    bool open_after_click = false;
+    messages_.modal = [&](QDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QLabel*>("Label11"), Qt::LeftButton);
+        open_after_click = dialog->result() != QDialog::Accepted;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        return dialog->result();
+    };
+    QTest::mouseClick(Find<QLabel>("lblInstructions"), Qt::LeftButton);
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{
+                  "Window Quick Instructions",
+                  "Error: Cannot open the support article '" +
+                      QString::fromStdString(article.string()) +
+                      "': the file is missing. Put it back into the program folder, or "
+                      "reinstall the program."}));
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(open_after_click);
+}
+
 TEST_F(MainWindowTest, SpintaxPanelSavesWhereAskedAndReportsWhatFails) {
     auto* panel = window_->findChild<QWidget*>("splitSpintax");
     ASSERT_NE(panel, nullptr);
