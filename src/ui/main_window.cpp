@@ -501,6 +501,8 @@ void MainWindow::FinishBuild(site::BuildReport report) {
         lstNotFeatured2_ = report.lstNotFeatured2;
     }
     last_report_ = report;
+    // "Build Running" no longer holds once the build has ended.
+    if (asking_to_close_) ui::CurrentMessages().CloseQuestion();
     if (close_after_build_) {
         // The user chose to stop and close: no closing message without the window.
         close_after_build_ = false;
@@ -520,15 +522,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     // The window never goes away under a running build.
     event->ignore();
-    if (close_after_build_) return;  // already stopping
-    if (!ui::CurrentMessages().Question(this, kBuildRunningTitle, kBuildRunningText,
-                                        ui::MessageIcon::kQuestion)) {
-        return;  // keep waiting
-    }
+    if (close_after_build_ || asking_to_close_) return;  // already stopping or asking
+    asking_to_close_ = true;
+    const bool stop = ui::CurrentMessages().Question(this, kBuildRunningTitle, kBuildRunningText,
+                                                     ui::MessageIcon::kQuestion);
+    asking_to_close_ = false;
     if (!building()) {
-        close();  // the build ended while the question was open
+        // The build ended while the question was open and closed it: the
+        // question is moot, the user's close stands. (A close() from here
+        // would be dropped: the window is closing already.)
+        event->accept();
         return;
     }
+    if (!stop) return;  // keep waiting
     close_after_build_ = true;
     observer_->RequestStop();
 }

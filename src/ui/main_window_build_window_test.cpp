@@ -184,6 +184,37 @@ TEST_F(MainWindowTest, ClosingDuringABuildStopsItOnYesAndClosesWithoutAMessage) 
     window_->quickRewriter()->close();
 }
 
+// The build ends while "Build Running" waits for an answer: the question is
+// closed, whatever it would have been answered, the closing message tells how
+// the build ended and the window closes as the user asked.
+TEST_F(MainWindowTest, ABuildThatEndsWhileClosingIsAskedClosesTheQuestion) {
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Yes" : "No");
+        window_ = std::make_unique<MainWindow>(home_);
+        Show(1240, 820);
+        Click("cmdDummy");
+        Click("Command4");  // the Quick Rewriter keeps the program running
+        messages_.shown.clear();
+        messages_.on_question = [&](const QString& title) {
+            if (title == kBuildRunningTitle) WaitForBuild();
+            return stop;
+        };
+        Click("vbtnLoad");
+        Click("Command2");
+        EXPECT_EQ(messages_.shown,
+                  (std::vector<QString>{QString(kBuildRunningTitle) + "? " + kBuildRunningText,
+                                        "Question closed",
+                                        "Done: Done! Process complete. Click the 'Open Output "
+                                        "Folder' to see the site"}));
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_FALSE(window_->building());
+        ASSERT_TRUE(window_->lastReport().has_value());
+        EXPECT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
+        window_->quickRewriter()->close();
+        fs::remove_all(home_ / "output");
+    }
+}
+
 TEST_F(MainWindowTest, PleaseWaitSaysTheArticlesAreRewritten) {
     window_->Timer1_Timer();
     Click("cmdDummy");

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <utility>
 
 #include "kit/tool_kit.h"
 
@@ -19,13 +21,23 @@ public:
         QMessageBox box(
             icon == MessageIcon::kQuestion ? QMessageBox::Question : QMessageBox::Information,
             title, text, QMessageBox::Yes | QMessageBox::No, parent);
-        return box.exec() == QMessageBox::Yes;
+        // A question asked inside another one is the open one until it is answered.
+        const QPointer<QMessageBox> outer = std::exchange(open_question_, &box);
+        const bool yes = box.exec() == QMessageBox::Yes;
+        open_question_ = outer;
+        return yes;
+    }
+    void CloseQuestion() override {
+        if (open_question_) open_question_->done(QMessageBox::No);
     }
     QString SaveFileName(QWidget* parent, const QString& filter) override {
         return QFileDialog::getSaveFileName(parent, QString(), QString(),
                                             "Text files (" + filter + ")");
     }
     int RunModal(QDialog* dialog) override { return dialog->exec(); }
+
+private:
+    QPointer<QMessageBox> open_question_;
 };
 
 DialogMessages dialogs;

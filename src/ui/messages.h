@@ -22,6 +22,9 @@ public:
     // A modal Yes/No question; true for Yes.
     virtual bool Question(QWidget* parent, const QString& title, const QString& text,
                           MessageIcon icon) = 0;
+    // Closes the question that is open, if any, because what it asks no
+    // longer holds; its Question call then returns false.
+    virtual void CloseQuestion() = 0;
     // Asks where to save, offering files matching `filter` ("*.txt"); "" when
     // the user cancels.
     virtual QString SaveFileName(QWidget* parent, const QString& filter) = 0;

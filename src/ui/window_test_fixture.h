@@ -42,6 +42,7 @@ public:
         shown.push_back(title + "? " + text);
         return on_question ? on_question(title) : answer;
     }
+    void CloseQuestion() override { shown.push_back("Question closed"); }
     QString SaveFileName(QWidget*, const QString& filter) override {
         shown.push_back("Save as " + filter);
         return save_as;
