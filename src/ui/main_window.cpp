@@ -27,6 +27,7 @@
 #include "site/build_checks.h"
 #include "site/demo.h"
 #include "site/staging.h"
+#include "site/variations.h"
 #include "ui/article_panel.h"
 #include "ui/clickable.h"
 #include "ui/instructions_window.h"
@@ -351,8 +352,9 @@ void MainWindow::Form_Load() {
     frMenu[2]->setVisible(false);
     lblMenu_Click(0);
     step2_->cboVariation->clear();
-    step2_->cboVariation->addItem("1");
-    step2_->cboVariation->addItem("2");
+    for (const std::string& variation : site::ListVariations(program_folder_)) {
+        step2_->cboVariation->addItem(QString::fromStdString(variation));
+    }
     step2_->cboVariation->setCurrentIndex(0);
     step1_->SetDir1Path(QDir::currentPath());
     LoadTemplates();

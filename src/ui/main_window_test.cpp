@@ -85,6 +85,55 @@ TEST_F(MainWindowTest, StartUpState) {
               std::string::npos);  // no video id yet
 }
 
+// The variation box lists the variations whose two template folders exist,
+// takes no typed text, and the one chosen with the keys is the one built.
+TEST_F(MainWindowTest, VariationListOffersTheTemplatesThatExist) {
+    const fs::path one = home_ / "template1";
+    const struct {
+        std::vector<const char*> add;     // template folders made from template1's
+        std::vector<const char*> remove;  // template folders taken away
+        std::vector<QString> offered;
+    } cases[] = {
+        {{}, {}, {"1", "2"}},
+        {{"template10", "template10_novideo", "template3", "template3_novideo", "template7"},
+         {},
+         {"1", "2", "3", "10"}},
+        {{"template8_novideo", "templateBlue", "templateBlue_novideo"},
+         {"template2_novideo"},
+         {"1", "3", "10", "Blue"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : c.add) fs::copy(one, home_ / name, fs::copy_options::recursive);
+        for (const char* name : c.remove) fs::remove_all(home_ / name);
+        window_ = std::make_unique<MainWindow>(home_);
+        auto* variation = Find<QComboBox>("cboVariation");
+        std::vector<QString> offered;
+        for (int i = 0; i < variation->count(); ++i) offered.push_back(variation->itemText(i));
+        EXPECT_EQ(offered, c.offered) << c.offered.size();
+        EXPECT_FALSE(variation->isEditable());
+        EXPECT_EQ(variation->currentText(), "1");
+    }
+    // Typed text chooses no variation that is not offered.
+    Show(1240, 820);
+    Click("cmdDummy");
+    QTest::mouseClick(Find<ui::StepTab>("stepTab1"), Qt::LeftButton);
+    auto* variation = Find<QComboBox>("cboVariation");
+    variation->setFocus();
+    QTest::keyClicks(variation, "7");
+    EXPECT_EQ(window_->settingsPanel()->Read().cboVariation, "1");
+    QTest::keyClick(variation, Qt::Key_Down);
+    QTest::keyClick(variation, Qt::Key_Down);
+    EXPECT_EQ(window_->settingsPanel()->Read().cboVariation, "10");
+    QTest::mouseClick(Find<ui::StepTab>("stepTab2"), Qt::LeftButton);
+    messages_.shown.clear();
+    Click("vbtnLoad");
+    WaitForBuild();
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{
+                  "Done: Done! Process complete. Click the 'Open Output Folder' to see the site"}));
+    EXPECT_TRUE(fs::is_regular_file(home_ / "output" / "template10" / "index.html"));
+}
+
 TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
     std::int64_t now = 0;
     ui::SetTickClock([&now] { return now; });
