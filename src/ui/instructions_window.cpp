@@ -102,7 +102,7 @@ InstructionsWindow::InstructionsWindow(QUrl support_article, QWidget* parent)
 void InstructionsWindow::Label11_Click() {
     // A browser handed a missing file says nothing the user sees.
     if (support_article_.isLocalFile() && !QFileInfo(support_article_.toLocalFile()).isFile()) {
-        CurrentMessages().Information(this, "Error",
+        CurrentMessages().Warning(this, "Error",
                                       "Cannot open the support article '" +
                                           support_article_.toLocalFile() +
                                           "': the file is missing. Put it back into the program "

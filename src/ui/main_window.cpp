@@ -34,6 +34,7 @@
 #include "ui/messages.h"
 #include "ui/optin_window.h"
 #include "ui/quick_rewriter_window.h"
+#include "ui/report_message.h"
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
 #include "ui/shell.h"
@@ -390,8 +391,7 @@ void MainWindow::vbtnLoad_Click() {
     // The build makes the same check; made here, a slot it would refuse
     // never starts one.
     if (const std::optional<site::BuildReport> refused = site::CheckSlots(chosen)) {
-        ui::CurrentMessages().Information(this, QString::fromStdString(refused->title),
-                                          QString::fromStdString(refused->message));
+        ui::ShowBuildReport(this, *refused);
         return;
     }
     cmdDummy->setEnabled(false);
@@ -512,8 +512,7 @@ void MainWindow::FinishBuild(site::BuildReport report) {
         close();
         return;
     }
-    ui::CurrentMessages().Information(this, QString::fromStdString(report.title),
-                                      QString::fromStdString(report.message));
+    ui::ShowBuildReport(this, report);
     emit buildFinished();
 }
 
@@ -589,8 +588,7 @@ void MainWindow::vbtnSave_Click() {
     // fails leaves the old file whole.
     std::string error;
     if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
-        ui::CurrentMessages().Information(
-            this, "Error", "Cannot save '" + path + "': " + QString::fromStdString(error));
+        ui::CurrentMessages().Warning(this, "Error", ui::CannotSaveText(path, error));
     }
 }
 

@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, RewrittenBuildWithoutUsableRulesListsTheFailure) {
         EXPECT_EQ(
             messages_.shown,
             (std::vector<QString>{QString::fromStdString(
-                "Incomplete: Some steps failed, and the site was built without them. Click the "
+                "(!) Incomplete: Some steps failed, and the site was built without them. Click the "
                 "'Open Output Folder' to see the site\n\n"
                 "These steps failed:\n- load rules '" +
                 rules.string() + "': " + c.reason)}))
@@ -346,7 +346,7 @@ TEST_F(MainWindowTest, RefusedBuildsChangeNothing) {
     Click("vbtnLoad");
     EXPECT_FALSE(window_->building());
     EXPECT_EQ(messages_.shown, (std::vector<QString>{QString::fromStdString(
-                                   "Error: Cannot use the article '" + gone.string() +
+                                   "(!) Error: Cannot use the article '" + gone.string() +
                                    "' as featured article 3: No such file or directory")}));
     EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
     EXPECT_FALSE(fs::exists(home_ / "output"));
@@ -548,9 +548,10 @@ TEST_F(QuickRewriterTest, ASaveThatFailsIsReportedAndChangesNothing) {
     fs::create_directory(article_);  // the article became a folder: the save must fail
     messages_.shown.clear();
     Press("vbtnSave");
-    EXPECT_EQ(messages_.shown.back(), "Error: Cannot save '" +
+    EXPECT_EQ(messages_.shown.back(), "(!) Error: Cannot save '" +
                                           QString::fromStdString(article_.string()) +
-                                          "': is a folder, not a file");
+                                          "': is a folder, not a file. Choose another name or "
+                                          "folder, and save again.");
     EXPECT_TRUE(fs::is_directory(article_));
 }
 
@@ -588,9 +589,10 @@ TEST_F(MainWindowTest, QuickRewriterNeverSavesABlankBoxOverAnArticle) {
         "backups of your "
         "artices). Confirm?";
     const QString refusal =
-        "Not Saved: Nothing was saved: the spintax box is empty, and saving it would erase the "
-        "article '" +
-        QString::fromStdString(article.string()) + "'.";
+        "(!) Not Saved: Nothing was saved: the spintax box is empty, and saving it would erase "
+        "the article '" +
+        QString::fromStdString(article.string()) +
+        "'. Rewrite the article or write the spintax, then save again.";
 
     click("optArticles0");
     for (const QString& blank : {QString(""), QString("   \n"), QString("\t \r\n \n")}) {
@@ -703,7 +705,7 @@ TEST_F(MainWindowTest, InstructionsLinkToAMissingSupportArticleSaysWhichFileIsMi
     EXPECT_EQ(messages_.shown,
               (std::vector<QString>{
                   "Window Quick Instructions",
-                  "Error: Cannot open the support article '" +
+                  "(!) Error: Cannot open the support article '" +
                       QString::fromStdString(article.string()) +
                       "': the file is missing. Put it back into the program folder, or "
                       "reinstall the program."}));
@@ -739,7 +741,10 @@ TEST_F(MainWindowTest, SpintaxPanelSavesWhereAskedAndReportsWhatFails) {
         messages_.save_as = path;
         window_->vbtnSave_Click();
         std::vector<QString> want = {"Save as *.txt"};
-        if (*c.reason != '\0') want.push_back("Error: Cannot save '" + path + "': " + c.reason);
+        if (*c.reason != '\0') {
+            want.push_back("(!) Error: Cannot save '" + path + "': " + c.reason +
+                           ". Choose another name or folder, and save again.");
+        }
         EXPECT_EQ(messages_.shown, want) << c.path;
     }
     EXPECT_EQ(quorvane::testing::ReadAll(dir_ / "x.txt"), "{a|b}");

@@ -16,6 +16,9 @@ public:
     void Information(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox::information(parent, title, text, QMessageBox::Ok);
     }
+    void Warning(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    }
     bool Question(QWidget* parent, const QString& title, const QString& text,
                   MessageIcon icon) override {
         QMessageBox box(
@@ -60,6 +63,11 @@ kit::Random DrawRandom() {
     const std::uint64_t high = window.RandomNumber(0xFFFFFFFFu);
     const std::uint64_t low = window.RandomNumber(0xFFFFFFFFu);
     return kit::Random((high << 32) | low);
+}
+
+QString CannotSaveText(const QString& path, const std::string& reason) {
+    return "Cannot save '" + path + "': " + QString::fromStdString(reason) +
+           ". Choose another name or folder, and save again.";
 }
 
 Messages& CurrentMessages() { return current != nullptr ? *current : dialogs; }
