@@ -1,11 +1,13 @@
 #include "ui/instructions_window.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/clickable.h"
+#include "ui/messages.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
 #include "ui/window_placement.h"
@@ -98,7 +100,18 @@ InstructionsWindow::InstructionsWindow(QUrl support_article, QWidget* parent)
     ui::PlaceOnScreen(this, "Instructions", QSize(840, 560));
 }
 
-void InstructionsWindow::Label11_Click() { ShellOpen(support_article_); }
+void InstructionsWindow::Label11_Click() {
+    // A browser handed a missing file says nothing the user sees.
+    if (support_article_.isLocalFile() && !QFileInfo(support_article_.toLocalFile()).isFile()) {
+        CurrentMessages().Warning(this, "Error",
+                                      "Cannot open the support article '" +
+                                          support_article_.toLocalFile() +
+                                          "': the file is missing. Put it back into the program "
+                                          "folder, or reinstall the program.");
+        return;
+    }
+    ShellOpen(support_article_);
+}
 
 void InstructionsWindow::Command1_Click() { accept(); }
 

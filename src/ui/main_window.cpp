@@ -27,12 +27,14 @@
 #include "site/build_checks.h"
 #include "site/demo.h"
 #include "site/staging.h"
+#include "site/variations.h"
 #include "ui/article_panel.h"
 #include "ui/clickable.h"
 #include "ui/instructions_window.h"
 #include "ui/messages.h"
 #include "ui/optin_window.h"
 #include "ui/quick_rewriter_window.h"
+#include "ui/report_message.h"
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
 #include "ui/shell.h"
@@ -352,8 +354,9 @@ void MainWindow::Form_Load() {
     frMenu[2]->setVisible(false);
     lblMenu_Click(0);
     step2_->cboVariation->clear();
-    step2_->cboVariation->addItem("1");
-    step2_->cboVariation->addItem("2");
+    for (const std::string& variation : site::ListVariations(program_folder_)) {
+        step2_->cboVariation->addItem(QString::fromStdString(variation));
+    }
     step2_->cboVariation->setCurrentIndex(0);
     step1_->SetDir1Path(QDir::currentPath());
     LoadTemplates();
@@ -389,8 +392,7 @@ void MainWindow::vbtnLoad_Click() {
     // The build makes the same check; made here, a slot it would refuse
     // never starts one.
     if (const std::optional<site::BuildReport> refused = site::CheckSlots(chosen)) {
-        ui::CurrentMessages().Information(this, QString::fromStdString(refused->title),
-                                          QString::fromStdString(refused->message));
+        ui::ShowBuildReport(this, *refused);
         return;
     }
     cmdDummy->setEnabled(false);
@@ -467,8 +469,16 @@ void MainWindow::SetProgress(int done, int total) {
 }
 
 bool MainWindow::AskReplace(const QString& question) {
-    return ui::CurrentMessages().Question(this, "Replace Files", question,
-                                          ui::MessageIcon::kQuestion);
+    // The build waits for the answer: while it waits, nothing says it works.
+    tmrPleaseWait->stop();
+    lblPleaseWait->setVisible(false);
+    prgBuild->setVisible(false);
+    const bool yes = ui::CurrentMessages().Question(this, "Replace Files", question,
+                                                    ui::MessageIcon::kQuestion);
+    // The build works on (or stops) until its report puts the window back.
+    tmrPleaseWait->start();
+    prgBuild->setVisible(true);
+    return yes;
 }
 
 void MainWindow::SetBuildInputsEnabled(bool enabled) {
@@ -494,6 +504,8 @@ void MainWindow::FinishBuild(site::BuildReport report) {
         lstNotFeatured2_ = report.lstNotFeatured2;
     }
     last_report_ = report;
+    // "Build Running" no longer holds once the build has ended.
+    if (asking_to_close_) ui::CurrentMessages().CloseQuestion();
     if (close_after_build_) {
         // The user chose to stop and close: no closing message without the window.
         close_after_build_ = false;
@@ -501,8 +513,7 @@ void MainWindow::FinishBuild(site::BuildReport report) {
         close();
         return;
     }
-    ui::CurrentMessages().Information(this, QString::fromStdString(report.title),
-                                      QString::fromStdString(report.message));
+    ui::ShowBuildReport(this, report);
     emit buildFinished();
 }
 
@@ -513,15 +524,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     // The window never goes away under a running build.
     event->ignore();
-    if (close_after_build_) return;  // already stopping
-    if (!ui::CurrentMessages().Question(this, kBuildRunningTitle, kBuildRunningText,
-                                        ui::MessageIcon::kQuestion)) {
-        return;  // keep waiting
-    }
+    if (close_after_build_ || asking_to_close_) return;  // already stopping or asking
+    asking_to_close_ = true;
+    const bool stop = ui::CurrentMessages().Question(this, kBuildRunningTitle, kBuildRunningText,
+                                                     ui::MessageIcon::kQuestion);
+    asking_to_close_ = false;
     if (!building()) {
-        close();  // the build ended while the question was open
+        // The build ended while the question was open and closed it: the
+        // question is moot, the user's close stands. (A close() from here
+        // would be dropped: the window is closing already.)
+        event->accept();
         return;
     }
+    if (!stop) return;  // keep waiting
     close_after_build_ = true;
     observer_->RequestStop();
 }
@@ -578,8 +593,7 @@ void MainWindow::vbtnSave_Click() {
     // fails leaves the old file whole.
     std::string error;
     if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
-        ui::CurrentMessages().Information(
-            this, "Error", "Cannot save '" + path + "': " + QString::fromStdString(error));
+        ui::CurrentMessages().Warning(this, "Error", ui::CannotSaveText(path, error));
     }
 }
 

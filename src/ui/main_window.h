@@ -134,6 +134,8 @@ private:
     bool taking_ = false;
     // The window was asked to close during a build and closes when it ends.
     bool close_after_build_ = false;
+    // "Build Running" is open; a build that ends meanwhile closes it.
+    bool asking_to_close_ = false;
     std::optional<site::BuildReport> last_report_;
     QPointer<QWidget> quick_rewriter_;
     ui::SpintaxArea* spintax_panel_;

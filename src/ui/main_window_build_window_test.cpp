@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <fstream>
@@ -183,6 +184,37 @@ TEST_F(MainWindowTest, ClosingDuringABuildStopsItOnYesAndClosesWithoutAMessage) 
     window_->quickRewriter()->close();
 }
 
+// The build ends while "Build Running" waits for an answer: the question is
+// closed, whatever it would have been answered, the closing message tells how
+// the build ended and the window closes as the user asked.
+TEST_F(MainWindowTest, ABuildThatEndsWhileClosingIsAskedClosesTheQuestion) {
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Yes" : "No");
+        window_ = std::make_unique<MainWindow>(home_);
+        Show(1240, 820);
+        Click("cmdDummy");
+        Click("Command4");  // the Quick Rewriter keeps the program running
+        messages_.shown.clear();
+        messages_.on_question = [&](const QString& title) {
+            if (title == kBuildRunningTitle) WaitForBuild();
+            return stop;
+        };
+        Click("vbtnLoad");
+        Click("Command2");
+        EXPECT_EQ(messages_.shown,
+                  (std::vector<QString>{QString(kBuildRunningTitle) + "? " + kBuildRunningText,
+                                        "Question closed",
+                                        "Done: Done! Process complete. Click the 'Open Output "
+                                        "Folder' to see the site"}));
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_FALSE(window_->building());
+        ASSERT_TRUE(window_->lastReport().has_value());
+        EXPECT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
+        window_->quickRewriter()->close();
+        fs::remove_all(home_ / "output");
+    }
+}
+
 TEST_F(MainWindowTest, PleaseWaitSaysTheArticlesAreRewritten) {
     window_->Timer1_Timer();
     Click("cmdDummy");
@@ -191,6 +223,49 @@ TEST_F(MainWindowTest, PleaseWaitSaysTheArticlesAreRewritten) {
     EXPECT_EQ(Text("lblPleaseWait"), "Please Wait (Rewriting Article)...");
     WaitForBuild();
     EXPECT_FALSE(Find<QLabel>("lblPleaseWait")->isVisibleTo(window_.get()));
+}
+
+// While the "Replace Files" question waits, nothing runs: neither the notice
+// nor the page count shows; both come back once the build works again.
+TEST_F(MainWindowTest, NoticeAndPageCountHideWhileTheReplaceQuestionWaits) {
+    Show(1240, 820);
+    window_->Timer1_Timer();
+    Click("cmdDummy");
+    Click("vbtnLoad");
+    WaitForBuild();
+    QTest::mouseClick(Find<ui::StepTab>("stepTab2"), Qt::LeftButton);
+    QTest::mouseClick(Find<QCheckBox>("chkRewriteArticles"), Qt::LeftButton);
+    auto* bar = Find<QProgressBar>("prgBuild");
+    auto* notice = Find<QLabel>("lblPleaseWait");
+    auto* blink = Find<QTimer>("tmrPleaseWait");
+    struct Seen {
+        bool notice, bar, blinking;
+    };
+    std::vector<Seen> asked;
+    messages_.on_question = [&](const QString& title) {
+        if (title == "Replace Files") {
+            asked.push_back({notice->isVisible(), bar->isVisible(), blink->isActive()});
+        }
+        return true;
+    };
+    // The page count as it moves after the answer.
+    std::vector<bool> bar_after_answer;
+    QObject::connect(bar, &QProgressBar::valueChanged, window_.get(), [&] {
+        if (!asked.empty()) bar_after_answer.push_back(bar->isVisible());
+    });
+    Click("vbtnLoad");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(blink->isActive());
+    WaitForBuild();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].notice);
+    EXPECT_FALSE(asked[0].bar);
+    EXPECT_FALSE(asked[0].blinking);
+    ASSERT_FALSE(bar_after_answer.empty());
+    EXPECT_EQ(bar_after_answer, std::vector<bool>(bar_after_answer.size(), true));
+    EXPECT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(bar->isVisible());
 }
 
 // The loading notice of both windows under a clock stepped by hand: shown on

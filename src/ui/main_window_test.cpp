@@ -88,6 +88,55 @@ TEST_F(MainWindowTest, StartUpState) {
               std::string::npos);  // no video id yet
 }
 
+// The variation box lists the variations whose two template folders exist,
+// takes no typed text, and the one chosen with the keys is the one built.
+TEST_F(MainWindowTest, VariationListOffersTheTemplatesThatExist) {
+    const fs::path one = home_ / "template1";
+    const struct {
+        std::vector<const char*> add;     // template folders made from template1's
+        std::vector<const char*> remove;  // template folders taken away
+        std::vector<QString> offered;
+    } cases[] = {
+        {{}, {}, {"1", "2"}},
+        {{"template10", "template10_novideo", "template3", "template3_novideo", "template7"},
+         {},
+         {"1", "2", "3", "10"}},
+        {{"template8_novideo", "templateBlue", "templateBlue_novideo"},
+         {"template2_novideo"},
+         {"1", "3", "10", "Blue"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : c.add) fs::copy(one, home_ / name, fs::copy_options::recursive);
+        for (const char* name : c.remove) fs::remove_all(home_ / name);
+        window_ = std::make_unique<MainWindow>(home_);
+        auto* variation = Find<QComboBox>("cboVariation");
+        std::vector<QString> offered;
+        for (int i = 0; i < variation->count(); ++i) offered.push_back(variation->itemText(i));
+        EXPECT_EQ(offered, c.offered) << c.offered.size();
+        EXPECT_FALSE(variation->isEditable());
+        EXPECT_EQ(variation->currentText(), "1");
+    }
+    // Typed text chooses no variation that is not offered.
+    Show(1240, 820);
+    Click("cmdDummy");
+    QTest::mouseClick(Find<ui::StepTab>("stepTab1"), Qt::LeftButton);
+    auto* variation = Find<QComboBox>("cboVariation");
+    variation->setFocus();
+    QTest::keyClicks(variation, "7");
+    EXPECT_EQ(window_->settingsPanel()->Read().cboVariation, "1");
+    QTest::keyClick(variation, Qt::Key_Down);
+    QTest::keyClick(variation, Qt::Key_Down);
+    EXPECT_EQ(window_->settingsPanel()->Read().cboVariation, "10");
+    QTest::mouseClick(Find<ui::StepTab>("stepTab2"), Qt::LeftButton);
+    messages_.shown.clear();
+    Click("vbtnLoad");
+    WaitForBuild();
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{
+                  "Done: Done! Process complete. Click the 'Open Output Folder' to see the site"}));
+    EXPECT_TRUE(fs::is_regular_file(home_ / "output" / "template10" / "index.html"));
+}
+
 TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
     std::int64_t now = 0;
     ui::SetTickClock([&now] { return now; });
@@ -276,7 +325,7 @@ TEST_F(MainWindowTest, RewrittenBuildWithoutUsableRulesListsTheFailure) {
         EXPECT_EQ(
             messages_.shown,
             (std::vector<QString>{QString::fromStdString(
-                "Incomplete: Some steps failed, and the site was built without them. Click the "
+                "(!) Incomplete: Some steps failed, and the site was built without them. Click the "
                 "'Open Output Folder' to see the site\n\n"
                 "These steps failed:\n- load rules '" +
                 rules.string() + "': " + c.reason)}))
@@ -300,7 +349,7 @@ TEST_F(MainWindowTest, RefusedBuildsChangeNothing) {
     Click("vbtnLoad");
     EXPECT_FALSE(window_->building());
     EXPECT_EQ(messages_.shown, (std::vector<QString>{QString::fromStdString(
-                                   "Error: Cannot use the article '" + gone.string() +
+                                   "(!) Error: Cannot use the article '" + gone.string() +
                                    "' as featured article 3: No such file or directory")}));
     EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
     EXPECT_FALSE(fs::exists(home_ / "output"));
@@ -502,9 +551,10 @@ TEST_F(QuickRewriterTest, ASaveThatFailsIsReportedAndChangesNothing) {
     fs::create_directory(article_);  // the article became a folder: the save must fail
     messages_.shown.clear();
     Press("vbtnSave");
-    EXPECT_EQ(messages_.shown.back(), "Error: Cannot save '" +
+    EXPECT_EQ(messages_.shown.back(), "(!) Error: Cannot save '" +
                                           QString::fromStdString(article_.string()) +
-                                          "': is a folder, not a file");
+                                          "': is a folder, not a file. Choose another name or "
+                                          "folder, and save again.");
     EXPECT_TRUE(fs::is_directory(article_));
 }
 
@@ -542,9 +592,10 @@ TEST_F(MainWindowTest, QuickRewriterNeverSavesABlankBoxOverAnArticle) {
         "backups of your "
         "artices). Confirm?";
     const QString refusal =
-        "Not Saved: Nothing was saved: the spintax box is empty, and saving it would erase the "
-        "article '" +
-        QString::fromStdString(article.string()) + "'.";
+        "(!) Not Saved: Nothing was saved: the spintax box is empty, and saving it would erase "
+        "the article '" +
+        QString::fromStdString(article.string()) +
+        "'. Rewrite the article or write the spintax, then save again.";
 
     click("optArticles0");
     for (const QString& blank : {QString(""), QString("   \n"), QString("\t \r\n \n")}) {
@@ -641,6 +692,30 @@ TEST_F(MainWindowTest, InstructionsShowTheirTextsAndOpenTheSupportArticle) {
     EXPECT_TRUE(fs::exists(home_ / "docs" / "meta-tags.html"));
 }
 
+// A support article missing from the program folder is named in a message
+// and nothing is handed to the browser; the instructions stay open.
+TEST_F(MainWindowTest, InstructionsLinkToAMissingSupportArticleSaysWhichFileIsMissing) {
+    const fs::path article = home_ / "docs" / "meta-tags.html";
+    fs::remove(article);
+    bool open_after_click = false;
+    messages_.modal = [&](QDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QLabel*>("Label11"), Qt::LeftButton);
+        open_after_click = dialog->result() != QDialog::Accepted;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        return dialog->result();
+    };
+    QTest::mouseClick(Find<QLabel>("lblInstructions"), Qt::LeftButton);
+    EXPECT_EQ(messages_.shown,
+              (std::vector<QString>{
+                  "Window Quick Instructions",
+                  "(!) Error: Cannot open the support article '" +
+                      QString::fromStdString(article.string()) +
+                      "': the file is missing. Put it back into the program folder, or "
+                      "reinstall the program."}));
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(open_after_click);
+}
+
 TEST_F(MainWindowTest, SpintaxPanelSavesWhereAskedAndReportsWhatFails) {
     auto* panel = window_->findChild<QWidget*>("splitSpintax");
     ASSERT_NE(panel, nullptr);
@@ -669,7 +744,10 @@ TEST_F(MainWindowTest, SpintaxPanelSavesWhereAskedAndReportsWhatFails) {
         messages_.save_as = path;
         window_->vbtnSave_Click();
         std::vector<QString> want = {"Save as *.txt"};
-        if (*c.reason != '\0') want.push_back("Error: Cannot save '" + path + "': " + c.reason);
+        if (*c.reason != '\0') {
+            want.push_back("(!) Error: Cannot save '" + path + "': " + c.reason +
+                           ". Choose another name or folder, and save again.");
+        }
         EXPECT_EQ(messages_.shown, want) << c.path;
     }
     EXPECT_EQ(quorvane::testing::ReadAll(dir_ / "x.txt"), "{a|b}");

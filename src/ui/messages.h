@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 #include "kit/tool_kit.h"
 
@@ -19,9 +20,15 @@ public:
     virtual ~Messages() = default;
     // A modal message with the information icon and an OK button.
     virtual void Information(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A modal message with the warning icon and an OK button: an error or a
+    // refusal, in a sentence that says what the user can do.
+    virtual void Warning(QWidget* parent, const QString& title, const QString& text) = 0;
     // A modal Yes/No question; true for Yes.
     virtual bool Question(QWidget* parent, const QString& title, const QString& text,
                           MessageIcon icon) = 0;
+    // Closes the question that is open, if any, because what it asks no
+    // longer holds; its Question call then returns false.
+    virtual void CloseQuestion() = 0;
     // Asks where to save, offering files matching `filter` ("*.txt"); "" when
     // the user cancels.
     virtual QString SaveFileName(QWidget* parent, const QString& filter) = 0;
@@ -29,6 +36,9 @@ public:
     // (QDialog::Accepted or QDialog::Rejected).
     virtual int RunModal(QDialog* dialog) = 0;
 };
+
+// The text of a save that failed: the file, the reason and what to do.
+QString CannotSaveText(const QString& path, const std::string& reason);
 
 // The interface in use: real dialogs unless a test set another.
 Messages& CurrentMessages();

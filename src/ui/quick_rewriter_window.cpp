@@ -215,11 +215,12 @@ bool HoldsBytes(const QString& path) {
 // the article already, and after the file dialog otherwise.
 bool QuickRewriterWindow::RefuseBlankSave(const QString& path, const QString& text) {
     if (!HoldsNoText(text) || !HoldsBytes(path)) return false;
-    ui::CurrentMessages().Information(
-        this, "Not Saved",
-        "Nothing was saved: the spintax box is empty, and saving it would "
-        "erase the article '" +
-            path + "'.");
+    ui::CurrentMessages().Warning(this, "Not Saved",
+                                  "Nothing was saved: the spintax box is empty, and saving it "
+                                  "would erase the article '" +
+                                      path +
+                                      "'. Rewrite the article or write the spintax, then save "
+                                      "again.");
     return true;
 }
 
@@ -240,8 +241,7 @@ void QuickRewriterWindow::vbtnSave_Click() {
     }
     std::string error;
     if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
-        ui::CurrentMessages().Information(
-            this, "Error", "Cannot save '" + path + "': " + QString::fromStdString(error));
+        ui::CurrentMessages().Warning(this, "Error", ui::CannotSaveText(path, error));
         return;
     }
     // The article box shows what the file now holds.

@@ -29,9 +29,11 @@ namespace {
 class QuietMessages : public quorvane::ui::Messages {
 public:
     void Information(QWidget*, const QString&, const QString&) override {}
+    void Warning(QWidget*, const QString&, const QString&) override {}
     bool Question(QWidget*, const QString&, const QString&, quorvane::ui::MessageIcon) override {
         return true;
     }
+    void CloseQuestion() override {}  // every question is answered at once
     QString SaveFileName(QWidget*, const QString&) override { return QString(); }
     int RunModal(QDialog* dialog) override {
         // Shown long enough to be photographed, then closed.

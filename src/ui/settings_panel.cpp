@@ -151,7 +151,8 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     variation_row->addWidget(BoldLabel("Website Template Variation:", this));
     cboVariation = new QComboBox(this);
     cboVariation->setObjectName("cboVariation");
-    cboVariation->setEditable(true);
+    // A list, not free text: only a variation whose template folders exist can be built.
+    cboVariation->setEditable(false);
     cboVariation->setMinimumWidth(70);
     variation_row->addWidget(cboVariation);
     grid->addLayout(variation_row, 2, 1);

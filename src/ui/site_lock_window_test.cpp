@@ -24,7 +24,8 @@ TEST_F(SiteLockWindowTest, ABuildOfASiteAnotherBuildHoldsIsRefusedInAMessageBox)
     Click("vbtnLoad");
     WaitForBuild();
     EXPECT_EQ(messages_.shown,
-              (std::vector<QString>{"Error: another build of this site is running"}));
+              (std::vector<QString>{"(!) Error: Another build of this site is running. Wait for "
+                                    "it to finish, or choose another template variation."}));
     EXPECT_TRUE(window_->findChild<QPushButton*>("vbtnLoad")->isEnabled());
     std::vector<std::string> output;
     for (const auto& e : fs::directory_iterator(home_ / "output"))

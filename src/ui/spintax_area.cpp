@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -56,6 +57,7 @@ SpintaxArea::SpintaxArea(QWidget* top, QWidget* bottom, const QString& save_capt
     connect(txtRewritten, &QPlainTextEdit::textChanged, this, &SpintaxArea::UpdateStatus);
     new SpintaxHighlighter(txtRewritten->document());  // owned by the document
     OnClick(lblSpintaxStatus, [this] { lblSpintaxStatus_Click(); });
+    lblSpintaxStatus->installEventFilter(this);  // underlined while hovered, like a link
 }
 
 void SpintaxArea::UpdateStatus() {
@@ -63,6 +65,23 @@ void SpintaxArea::UpdateStatus() {
     lblSpintaxStatus->setText(QString::fromStdString(check_.Describe()));
     SetTextColour(lblSpintaxStatus, check_.balanced ? 0x404040 : 0x0000C0);
     lblSpintaxStatus->setCursor(check_.balanced ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    lblSpintaxStatus->setToolTip(check_.balanced ? QString()
+                                                 : QString("Click to put the cursor on this brace"));
+    ShowStatusHovered(lblSpintaxStatus->underMouse());
+}
+
+void SpintaxArea::ShowStatusHovered(bool hovered) {
+    QFont font = lblSpintaxStatus->font();
+    font.setUnderline(hovered && !check_.balanced);
+    lblSpintaxStatus->setFont(font);
+}
+
+bool SpintaxArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblSpintaxStatus &&
+        (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        ShowStatusHovered(event->type() == QEvent::Enter);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SpintaxArea::lblSpintaxStatus_Click() {

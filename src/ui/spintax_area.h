@@ -3,7 +3,8 @@
 // spintax panel: the spintax box with "Copy" and a save button, and the
 // preview with "Spin" and "Copy". Below the spintax box a status line tells
 // the first unbalanced brace or the number of variants; a click on it puts
-// the cursor on that brace. The spintax box colours its groups.
+// the cursor on that brace, and it looks like a link then (a pointing hand,
+// a tooltip, underlined under the mouse). The spintax box colours its groups.
 
 #include <QWidget>
 
@@ -40,7 +41,12 @@ public:
     // onto it and the box scrolls to it.
     void lblSpintaxStatus_Click();
 
+protected:
+    // Underlines the status line while the mouse is over it and it leads to a brace.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ShowStatusHovered(bool hovered);
     void CopyToClipboard(const QString& text);
     void UpdateStatus();
     kit::SpintaxCheck check_;

@@ -127,5 +127,36 @@ TEST_F(SpintaxAreaTest, ClickingTheUnbalancedBraceStatusGoesToTheBrace) {
     EXPECT_EQ(box_->textCursor().position(), 5);
 }
 
+// A status line that leads to a brace looks like a link: a pointing hand, a
+// tooltip that says what a click does, underlined while the mouse is over it.
+TEST_F(SpintaxAreaTest, UnbalancedBraceStatusLooksLikeALink) {
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    box_->setFocus();
+    const struct {
+        const char* typed;
+        const char* status;
+        bool link;
+    } cases[] = {
+        {"{a|b", "line 1, column 1: \"{\" is never closed", true},
+        {"}", "2 variants", false},
+        {" c}", "line 1, column 8: \"}\" was never opened", true},
+    };
+    for (const auto& c : cases) {
+        QTest::keyClicks(box_, c.typed);
+        EXPECT_EQ(status_->text(), c.status);
+        EXPECT_EQ(status_->cursor().shape(), c.link ? Qt::PointingHandCursor : Qt::ArrowCursor)
+            << c.status;
+        EXPECT_EQ(status_->toolTip(),
+                  c.link ? QString("Click to put the cursor on this brace") : QString())
+            << c.status;
+        EXPECT_FALSE(status_->font().underline()) << c.status;
+        QTest::mouseMove(status_);
+        EXPECT_EQ(status_->font().underline(), c.link) << c.status;
+        QTest::mouseMove(box_->viewport());
+        EXPECT_FALSE(status_->font().underline()) << c.status;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::ui

@@ -39,10 +39,15 @@ public:
     void Information(QWidget*, const QString& title, const QString& text) override {
         shown.push_back(title + ": " + text);
     }
+    // A warning is written with its icon first.
+    void Warning(QWidget*, const QString& title, const QString& text) override {
+        shown.push_back("(!) " + title + ": " + text);
+    }
     bool Question(QWidget*, const QString& title, const QString& text, ui::MessageIcon) override {
         shown.push_back(title + "? " + text);
         return on_question ? on_question(title) : answer;
     }
+    void CloseQuestion() override { shown.push_back("Question closed"); }
     QString SaveFileName(QWidget*, const QString& filter) override {
         shown.push_back("Save as " + filter);
         return save_as;
