@@ -28,8 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::AsAnotherUser;
 using testing::OpenToEveryone;
+using testing::ProgramExit;
 using testing::ProgramFile;
 using testing::ReadAll;
+using testing::RunProgram;
 using testing::TempDir;
 
 // Every regular file below `root` with its bytes, except below `skip`.
@@ -44,24 +46,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& root, const fs::path
         if (it->is_regular_file()) files[it->path().string()] = ReadAll(it->path());
     }
     return files;
-}
-
-struct Exit {
-    int status;  // the exit status, or -signal
-    std::string out;
-};
-
-// Runs the program file with `args` under `sh`; `prefix` goes before it (a ulimit).
-Exit Program(const std::string& args, const std::string& prefix = "") {
-    const std::string bin = ProgramFile();
-    TempDir out;
-    // The redirections come first, so that one in `args` wins.
-    const std::string command = prefix + " '" + bin + "' > '" + (out / "out").string() + "' 2> '" +
-                                (out / "err").string() + "' " + args;
-    const int raw = std::system(
-        ("sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
-    return {status, ReadAll(out / "out") + ReadAll(out / "err")};
 }
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -85,7 +69,7 @@ protected:
     }
 
     // The invariants every run must keep.
-    void CheckInvariants(const Exit& run, const std::map<std::string, std::string>& articles_before,
+    void CheckInvariants(const ProgramExit& run, const std::map<std::string, std::string>& articles_before,
                          const std::map<std::string, std::string>& home_before) {
         EXPECT_GE(run.status, 0) << "killed by a signal: " << run.out;
         EXPECT_LE(run.status, 2) << run.out;
@@ -135,7 +119,7 @@ TEST_F(HardeningTest, TheBadInputCorpusBuilds) {
     fs::create_directory(arts_ / "x.txt");  // a folder with an article's name
     const auto articles = Snapshot(arts_);
     const auto home = Snapshot(home_);
-    const Exit run = Program(BuildArgs());
+    const ProgramExit run = RunProgram(BuildArgs());
     CheckInvariants(run, articles, home);
     EXPECT_EQ(run.status, 1) << run.out;  // the 256-byte page name cannot be a file name
     EXPECT_NE(run.out.find("File name too long"), std::string::npos) << run.out;
@@ -159,7 +143,7 @@ TEST_F(HardeningTest, DemoWithTheCorpusAmongTheDemoArticles) {
     fs::copy(arts_, home_ / "apparticles");
     const auto articles = Snapshot(arts_);
     const auto home = Snapshot(home_);
-    const Exit run = Program("demo --json --seed 5 --home " + Quote(home_));
+    const ProgramExit run = RunProgram("demo --json --seed 5 --home " + Quote(home_));
     CheckInvariants(run, articles, home);
     EXPECT_EQ(run.status, 1) << run.out;  // the 256-byte page name again
     EXPECT_TRUE(fs::exists(home_ / "output" / "template1" / "binary.html"));
@@ -171,7 +155,7 @@ TEST_F(HardeningTest, RewrittenBuildOfTheCorpus) {
     const auto home = Snapshot(home_);
     fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data" / "rwdb.txt", home_ / "rwdb.txt");
     const auto home_with_rules = Snapshot(home_);
-    const Exit run = Program(BuildArgs("--set rewrite_articles=true"));
+    const ProgramExit run = RunProgram(BuildArgs("--set rewrite_articles=true"));
     CheckInvariants(run, articles, home_with_rules);
     EXPECT_EQ(run.status, 1) << run.out;
 }
@@ -182,7 +166,7 @@ TEST_F(HardeningTest, FaultsAreReportedAndNothingIsLost) {
         // The output folder is a file.
         std::ofstream(home_ / "output") << "not a folder";
         const auto home = Snapshot(home_, home_ / "nothing");
-        const Exit run = Program(BuildArgs());
+        const ProgramExit run = RunProgram(BuildArgs());
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_NE(run.out.find("\"step\":\"create site folder\""), std::string::npos) << run.out;
         EXPECT_EQ(Snapshot(home_), home);
@@ -194,7 +178,7 @@ TEST_F(HardeningTest, FaultsAreReportedAndNothingIsLost) {
         const auto home = Snapshot(home_);
         std::ofstream(arts_ / "long.txt") << std::string(20000, 'x') << ". Done.";
         const auto with_long = Snapshot(arts_);
-        const Exit run = Program(BuildArgs(), "trap '' XFSZ; ulimit -f 8;");
+        const ProgramExit run = RunProgram(BuildArgs(), "trap '' XFSZ; ulimit -f 8;");
         CheckInvariants(run, with_long, home);
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_NE(run.out.find("File too large"), std::string::npos) << run.out;
@@ -210,7 +194,7 @@ TEST_F(HardeningTest, FaultsAreReportedAndNothingIsLost) {
         std::ofstream(home_ / "template1" / "assets" / "big.bin", std::ios::binary)
             << std::string(50u << 20, 'b');
         const auto home = Snapshot(home_, home_ / "output");
-        const Exit run = Program(BuildArgs());
+        const ProgramExit run = RunProgram(BuildArgs());
         CheckInvariants(run, articles, home);
         EXPECT_NE(run.out.find("skipped: a link to a folder"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("skipped: a link that leads out of the template folder"),
@@ -221,7 +205,7 @@ TEST_F(HardeningTest, FaultsAreReportedAndNothingIsLost) {
 }
 
 TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
-    if (Program("--version", AsAnotherUser()).status != 0) {
+    if (RunProgram("--version", AsAnotherUser()).status != 0) {
         GTEST_SKIP() << "the user 'nobody' cannot run the program from this folder";
     }
     fs::create_directories(home_ / "output" / "template1");
@@ -230,7 +214,7 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
     const auto articles = Snapshot(arts_);
     {
         const auto home = Snapshot(home_);
-        const Exit run = Program(BuildArgs(), AsAnotherUser());
+        const ProgramExit run = RunProgram(BuildArgs(), AsAnotherUser());
         CheckInvariants(run, articles, home);
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_NE(run.out.find("cannot read article '" + (arts_ / "cr only.txt").string() +
@@ -245,7 +229,7 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
         std::string args = BuildArgs();
         const std::string main = "--main 'good 0.txt'";
         args.replace(args.find(main), main.size(), "--main 'cr only.txt'");
-        const Exit run = Program(args, AsAnotherUser());
+        const ProgramExit run = RunProgram(args, AsAnotherUser());
         EXPECT_EQ(run.status, 2) << run.out;
         EXPECT_EQ(run.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":" +
                                cli::JsonString("Cannot use the article '" +
@@ -263,7 +247,7 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
                         fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                             fs::perms::others_exec);
         const auto home = Snapshot(home_);
-        const Exit run = Program(BuildArgs(), AsAnotherUser());
+        const ProgramExit run = RunProgram(BuildArgs(), AsAnotherUser());
         EXPECT_EQ(run.status, 1) << run.out;
         const std::string site = (home_ / "output" / "template1").string();
         EXPECT_NE(
@@ -341,7 +325,7 @@ TEST_F(HardeningTest, AnArticleTooLargeForMemoryIsAListedFailure) {
     }
     const auto articles = Snapshot(arts_);
     const auto home = Snapshot(home_);
-    const Exit run = Program(BuildArgs(), "ulimit -v 1000000;");
+    const ProgramExit run = RunProgram(BuildArgs(), "ulimit -v 1000000;");
     CheckInvariants(run, articles, home);
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(
@@ -398,7 +382,7 @@ TEST_F(HardeningTest, LinksThatLeadOutOfTheOutputFolderAreRefused) {
         outside.Write("old.html", "<p>not the site's</p>");
         const auto outside_before = Snapshot(outside.path());
         const fs::path link = c.make();
-        const Exit run = Program(BuildArgs());
+        const ProgramExit run = RunProgram(BuildArgs());
         EXPECT_EQ(run.status, 2) << c.name << run.out;
         const std::string problem =
             c.target == outside.path().string() && c.name == std::string("output")
@@ -419,7 +403,7 @@ TEST_F(HardeningTest, LinksThatLeadOutOfTheOutputFolderAreRefused) {
     fs::create_directories(home_ / "output" / "shared");
     fs::create_directories(site);
     fs::create_directory_symlink(home_ / "output" / "shared", site / "shared");
-    const Exit inside = Program(BuildArgs());
+    const ProgramExit inside = RunProgram(BuildArgs());
     EXPECT_EQ(inside.status, 1) << inside.out;  // the 256-byte page name, as always
     EXPECT_TRUE(fs::exists(site / "index.html"));
 }
@@ -456,7 +440,7 @@ TEST_F(HardeningTest, StreamsThatFailAreReported) {
          "(DISPLAY and WAYLAND_DISPLAY are not set).\nRun 'quorvane --help' for the commands.\n"},
     };
     for (const auto& c : cases) {
-        const Exit run = Program(c.args, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
+        const ProgramExit run = RunProgram(c.args, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
         EXPECT_EQ(run.status, c.status) << c.name;
         EXPECT_EQ(run.out, c.out) << c.name;
     }
@@ -480,10 +464,10 @@ TEST_F(HardeningTest, RewriteCommandOnBadRuleFilesAndLongText) {
         for (int i = 0; i < 1000000; ++i) many << "{w" << i << "|v" << i << "}\n";
     }
     std::ofstream(work / "line.txt", std::ios::binary) << std::string(10u << 20, 'a') << " w7 .";
-    const Exit binary = Program("rewrite --spintax --rules " + Quote(work / "binary.txt") + " " +
+    const ProgramExit binary = RunProgram("rewrite --spintax --rules " + Quote(work / "binary.txt") + " " +
                                 Quote(work / "line.txt"));
     EXPECT_EQ(binary.status, 0);
-    const Exit run = Program("rewrite --spintax --rules " + Quote(work / "million.txt") + " " +
+    const ProgramExit run = RunProgram("rewrite --spintax --rules " + Quote(work / "million.txt") + " " +
                              Quote(work / "line.txt"));
     // The whole output: the long word unchanged, the rewritten one, then the count.
     const std::string want = std::string(10u << 20, 'a') + " {v7} .1 Replacements on 3 words.\n";

@@ -67,8 +67,8 @@ void AppendCapitalised(std::string& out, std::string_view text, Capitals capital
     }
 }
 
-}  // namespace
-
+// The closing quotes that may stand between a sentence's end and the next
+// sentence: '"', "'", U+201D and U+2019.
 bool EndsWithClosingQuote(std::string_view text, std::size_t* quote_length) {
     if (!text.empty() && (text.back() == '"' || text.back() == '\'')) {
         *quote_length = 1;
@@ -82,6 +82,8 @@ bool EndsWithClosingQuote(std::string_view text, std::size_t* quote_length) {
     return false;
 }
 
+// Whether the blank at the end of `before_blank` follows the end of a
+// sentence: ".", "!", "?" or ":", or one of those and a closing quote.
 bool BeginsSentence(std::string_view before_blank) {
     if (before_blank.empty()) return false;
     if (EndsSentence(before_blank.back())) return true;
@@ -89,6 +91,8 @@ bool BeginsSentence(std::string_view before_blank) {
     return EndsWithClosingQuote(before_blank, &quote) && before_blank.size() > quote &&
            EndsSentence(before_blank[before_blank.size() - quote - 1]);
 }
+
+}  // namespace
 
 Dress DressFor(std::string_view before_blank, std::string_view matched,
                const RewriteOptions& options) {

@@ -33,14 +33,6 @@ struct Dress {
     bool plain() const { return capitals == Capitals::kAsRule && !original_first; }
 };
 
-// The closing quotes that may stand between a sentence's end and the next
-// sentence: '"', "'", U+201D and U+2019.
-bool EndsWithClosingQuote(std::string_view text, std::size_t* quote_length);
-
-// Whether the blank at the end of `before` follows the end of a sentence:
-// `before` ends in ".", "!", "?" or ":", or one of those and a closing quote.
-bool BeginsSentence(std::string_view before_blank);
-
 // The dress of a match: `before_blank` is the text before the blank that
 // precedes the match, `matched` the matched text as it stands in the text.
 Dress DressFor(std::string_view before_blank, std::string_view matched,

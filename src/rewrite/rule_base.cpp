@@ -86,17 +86,8 @@ bool WritesOnlyTypographicApostrophes(std::string_view text) {
 }
 
 void WriteApostrophesTypographic(std::string* text) {
-    std::size_t at = text->find('\'');
-    if (at == std::string::npos) return;
-    std::string out;
-    out.reserve(text->size() + 64);
-    std::size_t from = 0;
-    for (; at != std::string::npos; at = text->find('\'', from)) {
-        out.append(*text, from, at - from).append(kTypographicApostrophe);
-        from = at + 1;
-    }
-    out.append(*text, from);
-    *text = std::move(out);
+    if (text->find('\'') == std::string::npos) return;
+    *text = kit::Replace(*text, "'", kTypographicApostrophe, kit::CompareMode::kExact);
 }
 
 }  // namespace quorvane::rewrite

@@ -1,5 +1,6 @@
 #include "rewrite/spintax_writer.h"
 
+#include "kit/text_kit.h"
 #include "rewrite/packing.h"
 
 namespace quorvane::rewrite {
@@ -27,14 +28,8 @@ void SpintaxWriter::WriteDressed(const Match& m, std::size_t start, std::size_t 
     std::string group;
     groups_.ForEachProtectedPiece(groups_.Read(GroupOf(m.priority)),
                                   [&](std::string_view piece, std::size_t) { group.append(piece); });
-    std::string matched;
-    for (const char c : text_.substr(start + 1, end - 2 - start)) {
-        if (c == ' ') {
-            matched.append("%%");
-        } else {
-            matched.push_back(c);
-        }
-    }
+    const std::string matched =
+        kit::Replace(text_.substr(start + 1, end - 2 - start), " ", "%%", kit::CompareMode::kExact);
     const char boundary = BoundaryOf(m.priority);
     out_.Write("%%");
     out_.Write(DressGroup(group, matched, dress));

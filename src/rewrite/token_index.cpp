@@ -65,8 +65,9 @@ void TokenIndex::Build(std::string_view padded, const std::vector<TokenAt>& toke
 
     // Two tokens whose hashes are equal cannot be told apart by any seed; a
     // new salt makes new hashes. The table has an entry per token and one in
-    // eight more: a load of eight in nine leaves each bucket free entries to
-    // find with a small seed, while the table stays small enough for the cache.
+    // four more: a load of four in five leaves each bucket free entries to
+    // find with a small seed soon, while the table stays small enough for the
+    // cache.
     for (salt_ = 0;; ++salt_) {
         if (TryBuild(padded, tokens, n + n / 4 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0))) return;
     }

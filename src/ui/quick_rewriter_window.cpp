@@ -1,6 +1,5 @@
 #include "ui/quick_rewriter_window.h"
 
-#include <algorithm>
 
 #include <QCheckBox>
 #include <QDir>

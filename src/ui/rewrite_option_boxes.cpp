@@ -17,8 +17,9 @@ RewriteOptionBoxes::RewriteOptionBoxes(QWidget* parent)
 }
 
 rewrite::RewriteOptions RewriteOptionBoxes::Read() const {
-    return {.keep_capitals = chkKeepCapitals->isChecked(),
-            .keep_original = chkKeepOriginal->isChecked()};
+    site::SiteSettings settings;
+    ReadInto(&settings);
+    return RewriteOptionsOf(settings);
 }
 
 void RewriteOptionBoxes::ReadInto(site::SiteSettings* settings) const {

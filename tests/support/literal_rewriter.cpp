@@ -6,8 +6,6 @@
 namespace quorvane::testing {
 namespace {
 
-constexpr std::string_view kCurly = "\xE2\x80\x99";  // U+2019
-
 std::string Protect(std::string_view text) { return kit::Replace(text, " ", "%%", 1); }
 
 // Whether the occurrence whose blank stands at `blank` of the buffer begins a
@@ -90,7 +88,8 @@ rewrite::RewriteResult LiteralRewrite(const rewrite::RuleBase& rules, std::strin
     std::vector<std::string> lstReglas;
     for (const std::string& rule : rules.lstReglas()) {
         lstReglas.push_back(rule);
-        if (rule.find('\'') != std::string::npos) lstReglas.push_back(kit::Replace(rule, "'", kCurly, 0));
+        if (rule.find('\'') != std::string::npos)
+            lstReglas.push_back(kit::Replace(rule, "'", rewrite::kTypographicApostrophe, 0));
     }
     const std::size_t rule_count = lstReglas.size();
     for (std::size_t i = 0; i < rule_count; ++i) {
@@ -110,8 +109,8 @@ rewrite::RewriteResult LiteralRewrite(const rewrite::RuleBase& rules, std::strin
     result.replacements = replacementCount;
     // A text that writes its apostrophes only as U+2019 gets no "'" from a group.
     if (replacementCount > 0 && spun_text.find('\'') == std::string_view::npos &&
-        spun_text.find(kCurly) != std::string_view::npos) {
-        result.spintax = kit::Replace(result.spintax, "'", kCurly, 0);
+        spun_text.find(rewrite::kTypographicApostrophe) != std::string_view::npos) {
+        result.spintax = kit::Replace(result.spintax, "'", rewrite::kTypographicApostrophe, 0);
     }
     return result;
 }

@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 
 ProgramExit RunProgram(const std::string& args, const std::string& prefix) {
     TempDir out;
-    const std::string command = prefix + " '" + ProgramFile() + "' " + args + " > '" +
-                                (out / "out").string() + "' 2> '" + (out / "err").string() + "'";
+    // The redirections come first, so that one in `args` wins.
+    const std::string command = prefix + " '" + ProgramFile() + "' > '" + (out / "out").string() +
+                                "' 2> '" + (out / "err").string() + "' " + args;
     const int raw = std::system(
         ("sh -c \"" + std::regex_replace(command, std::regex("\""), "\\\"") + "\"").c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);

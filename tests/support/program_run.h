@@ -14,7 +14,8 @@ struct ProgramExit {
 };
 
 // Runs the program with `args` (quoted for sh by the caller) under `sh -c`;
-// `prefix` goes before it: a ulimit, or AsAnotherUser().
+// `prefix` goes before it: a ulimit, or AsAnotherUser(). A redirection in
+// `args` wins over the capture of the output.
 ProgramExit RunProgram(const std::string& args, const std::string& prefix = "");
 
 // Permissions bind only a user other than root: when the tests run as root,
