@@ -84,7 +84,7 @@ void LoadAndIndex(benchmark::State& state, const std::filesystem::path& path) {
         rewrite::RuleBase rules;
         std::string error;
         rules.Load(path, &error);
-        const rewrite::RewriteEngine engine(rules);
+        const rewrite::RewriteEngine engine(std::move(rules));
         benchmark::DoNotOptimize(&engine);
     }
 }

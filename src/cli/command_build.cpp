@@ -65,12 +65,12 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
         std::string reason;
         std::shared_ptr<const rewrite::RewriteEngine> engine;
         {
-            const rewrite::RuleBase base = rewrite::LoadRules(rules, &reason);
+            rewrite::RuleBase base = rewrite::LoadRules(rules, &reason);
             if (const std::string notice = rewrite::IgnoredLinesNotice(base, rules);
                 !notice.empty()) {
                 err << "quorvane: " << notice << "\n";
             }
-            engine = std::make_shared<const rewrite::RewriteEngine>(base);
+            engine = std::make_shared<const rewrite::RewriteEngine>(std::move(base));
         }
         if (!reason.empty()) request.rules_failure = {site::kLoadRulesStep, rules.string(), reason};
         const rewrite::RewriteOptions dressing{.keep_capitals = request.settings.keep_capitals,

@@ -154,7 +154,7 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     // The rules first: a rule file that cannot be used refuses the command
     // before the input is read.
     std::string reason;
-    const rewrite::RuleBase rules = rewrite::LoadRules(rules_path, &reason);
+    rewrite::RuleBase rules = rewrite::LoadRules(rules_path, &reason);
     if (!reason.empty() && reason != rewrite::kNoRulesReason) {
         err << "quorvane: cannot read the rule file '" << rules_path.string() << "': " << reason
             << "\n";
@@ -174,7 +174,7 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
         err << "quorvane: the rule file '" << rules_path.string()
             << "' holds no rule; no word is replaced\n";
     }
-    const rewrite::RewriteEngine engine(rules);
+    const rewrite::RewriteEngine engine(std::move(rules));
     kit::Random random = common.MakeRandom();
     const rewrite::RewriteResult result = engine.Reescribir(
         text, random,

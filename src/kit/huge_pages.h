@@ -13,4 +13,13 @@ namespace quorvane::kit {
 // the system has no such request. Call it before the bytes are first written.
 void AdviseHugePages(void* data, std::size_t size);
 
+// Room for `count` elements in a vector or string, backed by huge pages where
+// the system gives them: for tables filled once and then read.
+template <class Container>
+void ReserveWithHugePages(Container* container, std::size_t count) {
+    container->reserve(count);
+    AdviseHugePages(container->data(),
+                    container->capacity() * sizeof(typename Container::value_type));
+}
+
 }  // namespace quorvane::kit

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/huge_pages.h"
 #include "kit/spin.h"
 #include "kit/unicode.h"
 #include "rewrite/overlap.h"
@@ -41,10 +42,23 @@ namespace {
 // The trie of the terms' tokens as it is built: rows numbered in the order
 // they are first reached, each known by its parent (the context it is reached
 // from) and its token. Rows are found again through an open-addressed table
-// of row numbers, their tokens' bytes kept one after the other: tens of
-// thousands of rules cost no allocation per token.
+// of row numbers, each beside a fingerprint of its row's hash so that a probe
+// seldom reads a row it does not want; the tokens' bytes are kept one after
+// the other. Tens of thousands of rules cost no allocation per token, and a
+// million cost a few dozen bytes per term while they are indexed.
 class TrieBuilder {
 public:
+    // Room for about `terms` terms of `bytes` bytes in all, so that a large
+    // rule base is not copied as its tables grow.
+    TrieBuilder(std::size_t terms, std::size_t bytes) {
+        kit::ReserveWithHugePages(&rows_, terms);
+        kit::ReserveWithHugePages(&tokens_, bytes + kTail);
+        std::size_t slots = 1024;
+        while (slots < 2 * terms) slots *= 2;
+        kit::ReserveWithHugePages(&slots_, slots);
+        slots_.assign(slots, kEmpty);
+    }
+
     // The row at the end of `term` (lower case), adding rows as needed.
     std::uint32_t AddTerm(std::string_view term) {
         std::uint64_t parent = kFirst;
@@ -70,12 +84,15 @@ public:
     // rows and their table are let go first, so that the indexes are built
     // beside no more than the tokens' bytes.
     void Build(TokenIndex* first, TokenIndex* next) && {
+        // The indexes may read eight bytes past the last token.
+        tokens_.append(kTail, '\0');
+        std::vector<std::uint64_t>().swap(slots_);
         std::vector<TokenIndex::TokenAt> first_tokens;
         std::vector<TokenIndex::TokenAt> next_tokens;
         std::size_t first_count = 0;
         for (const Row& r : rows_) first_count += r.parent == kFirst ? 1 : 0;
-        first_tokens.reserve(first_count);
-        next_tokens.reserve(rows_.size() - first_count);
+        kit::ReserveWithHugePages(&first_tokens, first_count);
+        kit::ReserveWithHugePages(&next_tokens, rows_.size() - first_count);
         for (std::uint32_t row = 0; row < rows_.size(); ++row) {
             const Row& r = rows_[row];
             const bool is_first = r.parent == kFirst;
@@ -85,8 +102,8 @@ public:
             (is_first ? first_tokens : next_tokens).push_back(token);
         }
         std::vector<Row>().swap(rows_);
-        std::vector<std::uint32_t>().swap(slots_);
         first->Build(tokens_, first_tokens);
+        std::vector<TokenIndex::TokenAt>().swap(first_tokens);
         next->Build(tokens_, next_tokens);
     }
 
@@ -97,11 +114,16 @@ private:
     static std::uint32_t ContextFrom(std::uint64_t parent) {
         return static_cast<std::uint32_t>(parent - 1);
     }
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    // A slot holds a row number in its low half and the top half of the
+    // row's hash in its high half.
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    static constexpr std::size_t kTail = 8;
+    // The token bytes are numbered in 32 bits.
+    static constexpr std::size_t kMaxTokenBytes = 0xFFFFFFFFu - kTail;
 
     struct Row {
         std::uint64_t parent;
-        std::size_t token_at;  // in tokens_
+        std::uint32_t token_at;  // in tokens_
         std::uint32_t token_size;
         std::uint32_t group = TokenIndex::kNoGroup;
         bool longer = false;  // some term continues past this row
@@ -113,49 +135,78 @@ private:
     static std::uint64_t Hash(std::uint64_t parent, std::string_view token) {
         return std::hash<std::string_view>{}(token) ^ (parent * 0x9E3779B97F4A7C15ull);
     }
+    static std::uint64_t Fingerprint(std::uint64_t hash) { return hash & 0xFFFFFFFF00000000ull; }
 
     std::uint32_t RowOf(std::uint64_t parent, std::string_view token) {
         if (2 * (rows_.size() + 1) > slots_.size()) Grow();
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t s = Hash(parent, token) & mask;; s = (s + 1) & mask) {
-            const std::uint32_t row = slots_[s];
-            if (row == kEmpty) {
-                if (rows_.size() >= kMaxRows || token.size() >= kEmpty)
+        const std::uint64_t hash = Hash(parent, token);
+        for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+            const std::uint64_t slot = slots_[s];
+            if (slot == kEmpty) {
+                if (rows_.size() >= kMaxRows)
                     throw std::length_error("rule base: more than 1,073,741,824 rows of tokens");
-                slots_[s] = static_cast<std::uint32_t>(rows_.size());
-                rows_.push_back({parent, tokens_.size(), static_cast<std::uint32_t>(token.size())});
-                // Eight bytes after each token, which the indexes may read.
-                tokens_.append(token).append(8, '\0');
-                return slots_[s];
+                if (tokens_.size() + token.size() > kMaxTokenBytes)
+                    throw std::length_error("rule base: its tokens take more than 4 GB");
+                const auto row = static_cast<std::uint32_t>(rows_.size());
+                slots_[s] = Fingerprint(hash) | row;
+                rows_.push_back({parent, static_cast<std::uint32_t>(tokens_.size()),
+                                 static_cast<std::uint32_t>(token.size())});
+                tokens_.append(token);
+                return row;
             }
+            if ((slot ^ hash) >> 32 != 0) continue;
+            const auto row = static_cast<std::uint32_t>(slot);
             if (rows_[row].parent == parent && TokenOf(rows_[row]) == token) return row;
         }
     }
 
     // Twice the slots, each row placed again: the table stays at most half full.
     void Grow() {
-        slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), kEmpty);
+        const std::size_t slots = 2 * slots_.size();
+        std::vector<std::uint64_t>().swap(slots_);
+        kit::ReserveWithHugePages(&slots_, slots);
+        slots_.assign(slots, kEmpty);
         const std::size_t mask = slots_.size() - 1;
         for (std::uint32_t row = 0; row < rows_.size(); ++row) {
-            std::size_t s = Hash(rows_[row].parent, TokenOf(rows_[row])) & mask;
+            const std::uint64_t hash = Hash(rows_[row].parent, TokenOf(rows_[row]));
+            std::size_t s = hash & mask;
             while (slots_[s] != kEmpty) s = (s + 1) & mask;
-            slots_[s] = row;
+            slots_[s] = Fingerprint(hash) | row;
         }
     }
 
     std::vector<Row> rows_;
-    std::string tokens_;                // each token's bytes, then eight zero bytes
-    std::vector<std::uint32_t> slots_;  // row numbers, kEmpty where none
+    std::string tokens_;                // each token's bytes, then eight bytes at the end
+    std::vector<std::uint64_t> slots_;  // rows with fingerprints, kEmpty where none
 };
 
 }  // namespace
 
-RewriteEngine::RewriteEngine(const RuleBase& rules) {
+RewriteEngine::RewriteEngine(const RuleBase& rules) { Index(rules, nullptr); }
+
+RewriteEngine::RewriteEngine(RuleBase&& rules) { Index(rules, &rules); }
+
+void RewriteEngine::Index(const RuleBase& rules, RuleBase* let_go) {
     // Every term, in rule order then line order (invariant 4). A term with a
     // capital letter never matches the lower-cased text, and a term that ends
     // at a row that has a group already never takes anything: neither needs a
     // group.
-    TrieBuilder trie;
+    // Room for the tables, from the rules' terms and bytes, so that a large
+    // rule base is not copied as they grow: a group is about its rule's line.
+    std::size_t terms = 0;
+    std::size_t bytes = 0;
+    std::size_t group_bytes = 0;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const std::string_view rule = rules.line(i);
+        const std::size_t rule_terms =
+            1 + static_cast<std::size_t>(std::count(rule.begin(), rule.end(), '|'));
+        terms += rule_terms;
+        bytes += rule.size();
+        group_bytes += std::min(rule_terms, GroupTable::kWrittenOutTerms) * (rule.size() + 9);
+    }
+    groups_.Reserve(group_bytes);
+    TrieBuilder trie(terms, bytes);
     std::vector<std::string_view> plain;
     ForEachAppliedRule(rules, [&](std::string_view rule) {
         if (PlainRuleTerms(rule, &plain)) {
@@ -179,6 +230,8 @@ RewriteEngine::RewriteEngine(const RuleBase& rules) {
         }
     });
     groups_.Finish();
+    // The trie holds its tokens' bytes: the rules are not needed any more.
+    if (let_go != nullptr) *let_go = RuleBase();
     std::move(trie).Build(&first_tokens_, &next_tokens_);
 }
 

@@ -41,6 +41,9 @@ public:
     // engine can then rewrite any number of texts. Throws std::length_error
     // for a rule base past the engine's 32-bit numbers (4 GB of groups).
     explicit RewriteEngine(const RuleBase& rules);
+    // The same, letting the rules go as soon as they are read, before the
+    // token indexes are built: a large rule base is then never held twice.
+    explicit RewriteEngine(RuleBase&& rules);
 
     // Reescribir: spins the text (spintax already in it is resolved first),
     // then rewrites it. A group is dressed to fit its match (dressing.h); in a
@@ -57,6 +60,10 @@ public:
     RewriteResult RewriteSpun(std::string_view text, const RewriteOptions& options = {}) const;
 
 private:
+    // Reads the rules into the tables; lets go of `let_go` (the rules, or
+    // null) before the indexes are built.
+    void Index(const RuleBase& rules, RuleBase* let_go);
+
     // The group of every term that can take a match; where a group stands
     // orders its term as the loop does (invariant 4).
     GroupTable groups_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <utility>
 
 #include "kit/unicode.h"
 #include "support/literal_rewriter.h"
@@ -245,11 +246,21 @@ private:
     kit::Random random_;
 };
 
+TEST(RewriteEngine, LetsTheRulesGoBeforeIndexingThem) {
+    RuleBase rules({"{big|large|huge}", "{do not|don't}"});
+    const RewriteEngine engine(std::move(rules));
+    EXPECT_TRUE(rules.empty());
+    EXPECT_EQ(engine.RewriteSpun("a big dog, do not go").spintax,
+              "a {large|huge} dog, {don't} go");
+}
+
 TEST(RewriteEngine, MatchesTheLiteralLoopOnGeneratedCases) {
     for (std::uint64_t seed = 0; seed < 12000; ++seed) {
         CaseMaker make(seed);
         const RuleBase rules(make.Rules());
-        const RewriteEngine engine(rules);
+        // Every fourth engine is made from a copy of the rules that it lets go.
+        const RewriteEngine engine = seed % 4 == 3 ? RewriteEngine(RuleBase(rules))
+                                                   : RewriteEngine(rules);
         for (int k = 0; k < 2; ++k) {
             const std::string text = make.Text();
             // Every choice of the settings in turn.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "kit/huge_pages.h"
 #include "kit/text_kit.h"
 #include "kit/unicode.h"
 
@@ -128,6 +129,10 @@ std::string RuleCutter::Without(std::string_view term) {
     return out;
 }
 
+void GroupTable::Reserve(std::size_t bytes) {
+    kit::ReserveWithHugePages(&data_, std::min<std::size_t>(bytes, kNoGroup) + kPadding);
+}
+
 std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
     const std::vector<Span> cuts = rule.CutsFor(term);
     const std::size_t at = data_.size();
@@ -152,12 +157,16 @@ std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
         }
         restored.append(rule.restored(), restored_from);
         shielded.append(rule.protected_text(), rule.ProtectedAt(from));
-        check(8 + restored.size() + shielded.size());
-        const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(restored.size()),
-                                          static_cast<std::uint32_t>(shielded.size())};
+        const bool within = std::string_view(restored).substr(1) == shielded;
+        check(8 + restored.size() + (within ? 0 : shielded.size()));
+        if (shielded.size() >= GroupTexts::kWithinRestored)
+            throw std::length_error("rule base: a group of more than 2 GB");
+        const std::uint32_t lengths[2] = {
+            static_cast<std::uint32_t>(restored.size()),
+            static_cast<std::uint32_t>(shielded.size()) | (within ? GroupTexts::kWithinRestored : 0)};
         data_.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
         data_ += restored;
-        data_ += shielded;
+        if (!within) data_ += shielded;
         return static_cast<std::uint32_t>(at);
     }
 
@@ -232,42 +241,37 @@ std::uint32_t GroupTable::AddPlain(std::span<const std::string_view> terms, std:
         group_length += terms[i].size();
         blanks += static_cast<std::size_t>(std::count(terms[i].begin(), terms[i].end(), ' '));
     }
+    // Without a blank, the protected text is the restored one after its
+    // first blank.
     const std::size_t restored_length = 1 + group_length;
     const std::size_t protected_length = group_length + blanks;
-    if (at + 8 + restored_length + protected_length + kPadding >= kNoGroup)
+    const std::size_t held = restored_length + (blanks == 0 ? 0 : protected_length);
+    if (at + 8 + held + kPadding >= kNoGroup)
         throw std::length_error("rule base: its groups take more than 4 GB");
-    data_.resize(at + 8 + restored_length + protected_length);
+    data_.resize(at + 8 + held);
     char* to = data_.data() + at;
-    const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(restored_length),
-                                      static_cast<std::uint32_t>(protected_length)};
+    const std::uint32_t lengths[2] = {
+        static_cast<std::uint32_t>(restored_length),
+        static_cast<std::uint32_t>(protected_length) |
+            (blanks == 0 ? GroupTexts::kWithinRestored : 0)};
     std::memcpy(to, lengths, sizeof lengths);
-    to += sizeof lengths;
-    char* restored = to;
-    char* shielded = to + restored_length;
+    char* restored = to + sizeof lengths;
     *restored++ = ' ';
     *restored++ = '{';
-    *shielded++ = '{';
     bool first = true;
     for (std::size_t i = 0; i < terms.size(); ++i) {
         if (i == k) continue;
-        if (!first) {
-            *restored++ = '|';
-            *shielded++ = '|';
-        }
+        if (!first) *restored++ = '|';
         first = false;
         std::memcpy(restored, terms[i].data(), terms[i].size());
         restored += terms[i].size();
-        for (const char c : terms[i]) {
-            if (c == ' ') {
-                *shielded++ = '%';
-                *shielded++ = '%';
-            } else {
-                *shielded++ = c;
-            }
-        }
     }
-    *restored = '}';
-    *shielded = '}';
+    *restored++ = '}';
+    if (blanks != 0) {
+        const std::string_view group(to + sizeof lengths + 1, group_length);
+        const std::string shielded = kit::Replace(group, " ", "%%", kit::CompareMode::kExact);
+        std::memcpy(restored, shielded.data(), shielded.size());
+    }
     return static_cast<std::uint32_t>(at);
 }
 

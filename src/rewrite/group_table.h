@@ -86,15 +86,23 @@ bool PlainRuleTerms(std::string_view rule, std::vector<std::string_view>* terms)
 // A term's group texts as the table holds them.
 struct GroupTexts {
     static constexpr std::uint32_t kShared = 0x80000000u;
+    // On the protected length: the protected text is the restored one without
+    // its first blank (a group with no blank and no "%"), so it is not held twice.
+    static constexpr std::uint32_t kWithinRestored = 0x80000000u;
 
     const char* at;                 // after the two lengths
     std::uint32_t restored_length;  // with kShared set: the group is cut as it is written
     std::uint32_t protected_length;
 
     bool shared() const { return (restored_length & kShared) != 0; }
-    // A group written out: its restored text, then its protected text.
+    // A group written out: its restored text, then its protected text unless
+    // that lies within the restored one.
     std::string_view Restored() const { return {at, restored_length}; }
-    std::string_view Protected() const { return {at + restored_length, protected_length}; }
+    std::string_view Protected() const {
+        if ((protected_length & kWithinRestored) != 0)
+            return {at + 1, protected_length & ~kWithinRestored};
+        return {at + restored_length, protected_length};
+    }
 };
 
 class GroupTable {
@@ -115,6 +123,8 @@ public:
     // The same for a plain rule (PlainRuleTerms): the group of its term
     // `k` is the other terms between braces, with no cutting to work out.
     std::uint32_t AddPlain(std::span<const std::string_view> terms, std::size_t k);
+    // Room for about `bytes` bytes of groups, asked for before the first Add.
+    void Reserve(std::size_t bytes);
     // Adds the padding; nothing may be added after.
     void Finish() { data_.append(kPadding, '\0'); }
 

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <span>
 
+#include "kit/huge_pages.h"
+
 namespace quorvane::rewrite {
 
 using token_hash::EntryOf;
@@ -44,7 +46,8 @@ void TokenIndex::Build(const std::vector<Token>& tokens) {
     std::vector<TokenAt> at;
     at.reserve(tokens.size());
     for (const Token& token : tokens) {
-        at.push_back({token.context, token_hash::CutLength(token.text.size()), padded.size(),
+        at.push_back({token.context, token_hash::CutLength(token.text.size()),
+                      static_cast<std::uint32_t>(padded.size()),
                       token.entry.group, token.entry.row});
         padded.append(token.text).append(8, '\0');
     }
@@ -65,39 +68,45 @@ void TokenIndex::Build(std::string_view padded, const std::vector<TokenAt>& toke
 
     // Two tokens whose hashes are equal cannot be told apart by any seed; a
     // new salt makes new hashes. The table has an entry per token and one in
-    // four more: a load of four in five leaves each bucket free entries to
-    // find with a small seed soon, while the table stays small enough for the
-    // cache.
+    // eight more: a load of eight in nine still leaves the last buckets free
+    // entries to find with a small seed soon, while the table stays small.
     for (salt_ = 0;; ++salt_) {
-        if (TryBuild(padded, tokens, n + n / 4 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0))) return;
+        if (TryBuild(padded, tokens, n + n / 8 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0))) return;
     }
 }
 
 // Tokens go into buckets by hash; from the fullest bucket down, each bucket
-// gets the first seed that puts its tokens into free entries.
+// gets the first seed that puts its tokens into free entries. The search
+// holds each entry's token number alone; the entries themselves are filled
+// once every token has its place, when the hashes are let go.
 bool TokenIndex::TryBuild(std::string_view padded, const std::vector<TokenAt>& tokens,
                           std::size_t size) {
     const std::size_t n = tokens.size();
-    // The hashes alone are kept: a token's head and tail are made again when
-    // it is placed.
     auto key_of = [&](const TokenAt& token) {
         return MakeKey(token.context, padded.data() + token.at, token.length, salt_);
     };
-    std::vector<std::uint64_t> hashes;
-    hashes.reserve(n);
-    for (const TokenAt& token : tokens) hashes.push_back(key_of(token).hash);
     // The buckets' members one after the other, bucket by bucket (a counting
-    // sort), members in token order as before. 32-bit numbers: the engine
-    // has fewer than 2^32 tokens.
+    // sort), members in token order as before, each with its hash: a bucket
+    // is read in one piece. 32-bit numbers: the engine has fewer than 2^32
+    // tokens.
     const std::size_t bucket_count = n / kTokensPerBucket + 1;
     std::vector<std::uint32_t> first(bucket_count + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) ++first[FastRange(hashes[i], bucket_count) + 1];
+    for (const TokenAt& token : tokens) ++first[FastRange(key_of(token).hash, bucket_count) + 1];
     for (std::size_t b = 0; b < bucket_count; ++b) first[b + 1] += first[b];
-    std::vector<std::uint32_t> member(n);
+    std::vector<std::uint64_t> hash;
+    std::vector<std::uint32_t> member;
+    kit::ReserveWithHugePages(&hash, n);
+    kit::ReserveWithHugePages(&member, n);
+    hash.resize(n);
+    member.resize(n);
     {
         std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-        for (std::size_t i = 0; i < n; ++i)
-            member[next[FastRange(hashes[i], bucket_count)]++] = static_cast<std::uint32_t>(i);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t h = key_of(tokens[i]).hash;
+            const std::uint32_t at = next[FastRange(h, bucket_count)]++;
+            hash[at] = h;
+            member[at] = static_cast<std::uint32_t>(i);
+        }
     }
     auto bucket_size = [&](std::size_t b) { return std::size_t{first[b + 1] - first[b]}; };
     std::vector<std::uint32_t> order(bucket_count);
@@ -106,41 +115,50 @@ bool TokenIndex::TryBuild(std::string_view padded, const std::vector<TokenAt>& t
         return bucket_size(a) > bucket_size(b);
     });
 
+    constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> token_at;  // per entry, its token or kFree
+    kit::ReserveWithHugePages(&token_at, size);
+    token_at.assign(size, kFree);
     seeds_.assign(bucket_count, 0);
-    entries_.assign(size, Entry{});
-    long_tokens_.clear();
-    std::vector<unsigned char> used(size, 0);
     std::vector<std::size_t> at;
     for (const std::uint32_t b : order) {
-        const std::span<const std::uint32_t> members(member.data() + first[b], bucket_size(b));
-        if (members.empty()) break;
+        const std::size_t from = first[b];
+        const std::size_t count = bucket_size(b);
+        if (count == 0) break;
         bool placed = false;
         for (std::uint32_t seed = 0; seed <= 0xFFFF && !placed; ++seed) {
             at.clear();
-            for (const std::uint32_t i : members) {
-                const std::size_t e = EntryOf(hashes[i], static_cast<std::uint16_t>(seed), size);
-                if (used[e] != 0 || std::find(at.begin(), at.end(), e) != at.end()) break;
+            for (std::size_t k = from; k < from + count; ++k) {
+                const std::size_t e = EntryOf(hash[k], static_cast<std::uint16_t>(seed), size);
+                if (token_at[e] != kFree || std::find(at.begin(), at.end(), e) != at.end()) break;
                 at.push_back(e);
             }
-            if (at.size() != members.size()) continue;
-            for (std::size_t k = 0; k < members.size(); ++k) {
-                const TokenAt& token = tokens[members[k]];
-                used[at[k]] = 1;
-                Entry& entry = entries_[at[k]];
-                entry.group = token.group;
-                entry.row = token.row;
-                const TokenKey key = key_of(token);
-                entry.head = key.head;
-                entry.tail = key.tail;
-                entry.context = token.context;
-                entry.length = token.length;
-                if (token.length > 16)
-                    long_tokens_[at[k]] = std::string(padded.substr(token.at, token.length));
-            }
+            if (at.size() != count) continue;
+            for (std::size_t k = 0; k < count; ++k) token_at[at[k]] = member[from + k];
             seeds_[b] = static_cast<std::uint16_t>(seed);
             placed = true;
         }
         if (!placed) return false;
+    }
+    std::vector<std::uint64_t>().swap(hash);
+    std::vector<std::uint32_t>().swap(member);
+
+    std::vector<Entry>().swap(entries_);
+    kit::ReserveWithHugePages(&entries_, size);
+    entries_.assign(size, Entry{});
+    long_tokens_.clear();
+    for (std::size_t e = 0; e < size; ++e) {
+        if (token_at[e] == kFree) continue;
+        const TokenAt& token = tokens[token_at[e]];
+        Entry& entry = entries_[e];
+        const TokenKey key = key_of(token);
+        entry.head = key.head;
+        entry.tail = key.tail;
+        entry.length = token.length;
+        entry.context = token.context;
+        entry.group = token.group;
+        entry.row = token.row;
+        if (token.length > 16) long_tokens_[e] = std::string(padded.substr(token.at, token.length));
     }
     return true;
 }

@@ -50,7 +50,7 @@ public:
     struct TokenAt {
         std::uint32_t context = 0;
         std::uint32_t length = 0;
-        std::uint64_t at = 0;  // in the shared text
+        std::uint32_t at = 0;  // in the shared text, which is under 4 GB
         std::uint32_t group = kNoGroup;
         std::uint32_t row = kNoRow;
     };
