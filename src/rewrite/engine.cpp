@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -39,6 +40,47 @@ std::string RewriteResult::Report() const {
 
 namespace {
 
+// Room enough for the tables that indexing a rule base fills, worked out
+// from its lines before they are read: the tables then never move as they
+// grow, which would touch their memory twice. Each figure is an upper bound;
+// the room that goes unused is never touched.
+struct TableRoom {
+    std::size_t tokens = 0;       // rows of the trie
+    std::size_t token_bytes = 0;  // their bytes
+    std::size_t group_bytes = 0;  // the group table
+};
+
+TableRoom RoomFor(const RuleBase& rules) {
+    TableRoom room;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const std::string_view rule = rules.line(i);
+        std::size_t bars = 0;
+        std::size_t boundaries = 0;
+        std::size_t apostrophes = 0;
+        for (const char c : rule) {
+            bars += c == '|' ? 1 : 0;
+            boundaries += IsBoundary(c) ? 1 : 0;
+            apostrophes += c == '\'' ? 1 : 0;
+        }
+        const std::size_t terms = bars + 1;
+        // A line with a "'" is applied twice, the second time with U+2019,
+        // which takes three bytes.
+        const std::size_t copies = apostrophes == 0 ? 1 : 2;
+        const std::size_t length = rule.size() + 2 * apostrophes;
+        room.tokens += copies * (terms + boundaries);
+        room.token_bytes += copies * length;
+        // A written-out group: its lengths, then its restored text (the
+        // other terms, about the line) and its protected text (as long, and
+        // a byte more per blank). A shared group: its lengths and header,
+        // and two cuts per term at most.
+        const std::size_t per_term = terms <= GroupTable::kWrittenOutTerms
+                                         ? 8 + 2 * (length + 1) + boundaries
+                                         : 8 + 8 + 2 * 16;
+        room.group_bytes += copies * terms * per_term;
+    }
+    return room;
+}
+
 // The trie of the terms' tokens as it is built: rows numbered in the order
 // they are first reached, each known by its parent (the context it is reached
 // from) and its token. Rows are found again through an open-addressed table
@@ -48,14 +90,17 @@ namespace {
 // million cost a few dozen bytes per term while they are indexed.
 class TrieBuilder {
 public:
-    // Room for about `terms` terms of `bytes` bytes in all, so that a large
-    // rule base is not copied as its tables grow.
-    TrieBuilder(std::size_t terms, std::size_t bytes) {
-        kit::ReserveWithHugePages(&rows_, terms);
-        kit::ReserveWithHugePages(&tokens_, bytes + kTail);
+    // Room for `rows` rows of `bytes` bytes of tokens in all (TableRoom).
+    TrieBuilder(std::size_t rows, std::size_t bytes) {
         std::size_t slots = 1024;
-        while (slots < 2 * terms) slots *= 2;
-        kit::ReserveWithHugePages(&slots_, slots);
+        while (slots < 2 * rows) slots *= 2;
+        try {
+            kit::ReserveWithHugePages(&rows_, rows);
+            kit::ReserveWithHugePages(&tokens_, bytes + kTail);
+            kit::ReserveWithHugePages(&slots_, slots);
+        } catch (const std::bad_alloc&) {
+            // Room is only asked for: the tables grow as they must.
+        }
         slots_.assign(slots, kEmpty);
     }
 
@@ -192,21 +237,9 @@ void RewriteEngine::Index(const RuleBase& rules, RuleBase* let_go) {
     // capital letter never matches the lower-cased text, and a term that ends
     // at a row that has a group already never takes anything: neither needs a
     // group.
-    // Room for the tables, from the rules' terms and bytes, so that a large
-    // rule base is not copied as they grow: a group is about its rule's line.
-    std::size_t terms = 0;
-    std::size_t bytes = 0;
-    std::size_t group_bytes = 0;
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        const std::string_view rule = rules.line(i);
-        const std::size_t rule_terms =
-            1 + static_cast<std::size_t>(std::count(rule.begin(), rule.end(), '|'));
-        terms += rule_terms;
-        bytes += rule.size();
-        group_bytes += std::min(rule_terms, GroupTable::kWrittenOutTerms) * (rule.size() + 9);
-    }
-    groups_.Reserve(group_bytes);
-    TrieBuilder trie(terms, bytes);
+    const TableRoom room = RoomFor(rules);
+    groups_.Reserve(room.group_bytes);
+    TrieBuilder trie(room.tokens, room.token_bytes);
     std::vector<std::string_view> plain;
     ForEachAppliedRule(rules, [&](std::string_view rule) {
         if (PlainRuleTerms(rule, &plain)) {

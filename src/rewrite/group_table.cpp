@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "kit/huge_pages.h"
@@ -130,7 +131,11 @@ std::string RuleCutter::Without(std::string_view term) {
 }
 
 void GroupTable::Reserve(std::size_t bytes) {
-    kit::ReserveWithHugePages(&data_, std::min<std::size_t>(bytes, kNoGroup) + kPadding);
+    try {
+        kit::ReserveWithHugePages(&data_, std::min<std::size_t>(bytes, kNoGroup) + kPadding);
+    } catch (const std::bad_alloc&) {
+        // Room is only asked for: the table grows as it must.
+    }
 }
 
 std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
