@@ -22,14 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto fast = engine.RewriteSpun(text, options);
     const auto literal = quorvane::testing::LiteralRewrite(rules, text, options);
     if (fast.spintax != literal.spintax || fast.Report() != literal.Report()) std::abort();
-    // Cut after each of the first line feeds, the two halves rewritten at once.
-    std::size_t cut = 0;
-    for (int k = 0; k < 4; ++k) {
-        cut = text.find('\n', cut);
-        if (cut == std::string::npos) break;
-        ++cut;
-        const auto halves = engine.RewriteSpunInHalves(text, cut, options);
-        if (halves.spintax != fast.spintax || halves.Report() != fast.Report()) std::abort();
-    }
     return 0;
 }

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <exception>
 #include <functional>
 #include <new>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -377,71 +375,8 @@ struct Walk {
 // time: gather the candidates, locate them, match them, then write the
 // matches taken so far (step 4); a component still open waits for the next
 // stretch (invariant 5).
-namespace {
-
-// A text of this many bytes or more is rewritten in two halves at once.
-constexpr std::size_t kHalvesFrom = std::size_t{1} << 20;
-
-// Where a text is cut in two for rewriting: just after the line feed nearest
-// its middle, or 0 when it has none there or is too small to gain.
-std::size_t HalfwayCut(std::string_view text) {
-    if (text.size() < kHalvesFrom || std::thread::hardware_concurrency() < 2) return 0;
-    const std::size_t middle = text.size() / 2;
-    const std::size_t after = text.find('\n', middle);
-    if (after != std::string_view::npos) return after + 1;
-    const std::size_t before = text.rfind('\n', middle);
-    return before == std::string_view::npos ? 0 : before + 1;
-}
-
-}  // namespace
-
 RewriteResult RewriteEngine::RewriteSpun(std::string_view text,
                                          const RewriteOptions& options) const {
-    return RewriteSpunInHalves(text, HalfwayCut(text), options);
-}
-
-// No match reaches across a line feed: a term holds none, and a match runs
-// from a blank to a boundary character, neither of which it is. The groups
-// written for a line depend on that line alone (its sentence starts look
-// back to the blank before the match), and the last pass pairs no "%" across
-// a line feed. So the two halves of a text cut after a line feed are
-// rewritten apart and their spintax joined; only the apostrophes are the
-// whole text's.
-RewriteResult RewriteEngine::RewriteSpunInHalves(std::string_view text, std::size_t cut,
-                                                 const RewriteOptions& options) const {
-    RewriteResult result;
-    if (cut == 0 || cut >= text.size()) {
-        result = RewriteLines(text, options);
-    } else {
-        RewriteResult second;
-        std::exception_ptr failed;
-        std::thread other([&] {
-            try {
-                second = RewriteLines(text.substr(cut), options);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        });
-        try {
-            result = RewriteLines(text.substr(0, cut), options);
-        } catch (...) {
-            other.join();
-            throw;
-        }
-        other.join();
-        if (failed) std::rethrow_exception(failed);
-        result.spintax += second.spintax;
-        result.replacements += second.replacements;
-        result.words += second.words;
-    }
-    if (result.replacements > 0 && WritesOnlyTypographicApostrophes(text)) {
-        WriteApostrophesTypographic(&result.spintax);
-    }
-    return result;
-}
-
-RewriteResult RewriteEngine::RewriteLines(std::string_view text,
-                                          const RewriteOptions& options) const {
     const ScannedText scan = ScanText(text);
     RewriteResult result;
     result.words = scan.words;
@@ -477,6 +412,9 @@ RewriteResult RewriteEngine::RewriteLines(std::string_view text,
     components.Close();
     write_taken();
     result.spintax = writer.Finish();
+    if (result.replacements > 0 && WritesOnlyTypographicApostrophes(text)) {
+        WriteApostrophesTypographic(&result.spintax);
+    }
     return result;
 }
 

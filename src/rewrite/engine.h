@@ -56,21 +56,13 @@ public:
     std::string RewriteAndSpin(const std::string& body, kit::Random& random,
                                const RewriteOptions& options = {}) const;
 
-    // The rewrite of a text that is already spun. A large text is rewritten
-    // in two halves at once, cut after a line feed: the same result.
+    // The rewrite of a text that is already spun.
     RewriteResult RewriteSpun(std::string_view text, const RewriteOptions& options = {}) const;
-    // The same with the text cut in two at `cut`, which must follow a line
-    // feed (0: not cut), the second half on a thread of its own.
-    RewriteResult RewriteSpunInHalves(std::string_view text, std::size_t cut,
-                                      const RewriteOptions& options = {}) const;
 
 private:
     // Reads the rules into the tables; lets go of `let_go` (the rules, or
     // null) before the indexes are built.
     void Index(const RuleBase& rules, RuleBase* let_go);
-    // RewriteSpun of a text, or a piece of one that ends after a line feed,
-    // without the apostrophes made the whole text's.
-    RewriteResult RewriteLines(std::string_view text, const RewriteOptions& options) const;
 
     // The group of every term that can take a match; where a group stands
     // orders its term as the loop does (invariant 4).

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <string_view>
 #include <utility>
 
 #include "kit/unicode.h"
@@ -274,29 +273,6 @@ TEST(RewriteEngine, MatchesTheLiteralLoopOnGeneratedCases) {
                                                      << listing << "text: [" << text << "]";
             ASSERT_EQ(fast.Report(), literal.Report())
                 << "seed " << seed << " text: [" << text << "]";
-        }
-    }
-}
-
-// A text cut after a line feed and rewritten in two halves at once gives the
-// whole text's rewrite, whatever the halves hold: groups, "%", sentence
-// starts, apostrophes of either kind.
-TEST(RewriteEngine, HalvesCutAfterALineFeedGiveTheWholeRewrite) {
-    for (std::uint64_t seed = 0; seed < 3000; ++seed) {
-        CaseMaker make(seed);
-        const RuleBase rules(make.Rules());
-        const RewriteEngine engine(rules);
-        const RewriteOptions options{(seed & 1) != 0, (seed & 2) != 0};
-        const std::string first = make.Text();
-        const std::string second = make.Text();
-        for (const std::string_view feed : {"\n", "\r\n", ".\n", "%\n"}) {
-            const std::string text = first + std::string(feed) + second;
-            const std::size_t cut = first.size() + feed.size();
-            const RewriteResult literal = quorvane::testing::LiteralRewrite(rules, text, options);
-            const RewriteResult halves = engine.RewriteSpunInHalves(text, cut, options);
-            ASSERT_EQ(halves.spintax, literal.spintax) << "seed " << seed << " text: [" << text
-                                                       << "]";
-            ASSERT_EQ(halves.Report(), literal.Report()) << "seed " << seed;
         }
     }
 }
