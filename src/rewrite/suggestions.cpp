@@ -163,7 +163,7 @@ bool SuggestionTable::Load(const std::filesystem::path& path, std::string* error
 
 bool SuggestionTable::Parse(std::string text, std::string_view name, std::string* error) {
     *this = SuggestionTable();
-    text_ = std::move(text);
+    text_ = std::make_unique<const std::string>(std::move(text));
     if (!ParseLines(name, error)) {
         *this = SuggestionTable();
         return false;
@@ -173,7 +173,7 @@ bool SuggestionTable::Parse(std::string text, std::string_view name, std::string
 
 bool SuggestionTable::ParseLines(std::string_view name, std::string* error) {
     enum class Section { kNone, kSuggestions, kCounts, kBigrams } section = Section::kNone;
-    const std::string_view all(text_);
+    const std::string_view all(*text_);
     // Room enough that the tables seldom grow: bigrams are most of the lines.
     const std::size_t line_count = static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n'));
     bigrams_.reserve(line_count);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,7 +62,9 @@ private:
     std::uint32_t Pair(std::string_view first, std::string_view second) const;
     bool ParseLines(std::string_view name, std::string* error);
 
-    std::string text_;  // the file; every view below points into it
+    // The file; every view below points into it. Held apart so that a moved
+    // table keeps its views (a short string moves its bytes).
+    std::unique_ptr<const std::string> text_;
     std::unordered_map<std::string_view, std::string_view> lines_;  // word -> candidates
     std::unordered_map<std::string_view, std::uint32_t> counts_;
     std::unordered_map<std::string_view, std::uint32_t> bigrams_;  // "first second"

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "rewrite/rule_base.h"
@@ -52,6 +53,10 @@ std::string Show(const std::vector<Suggestion>& list) {
     }
     return out;
 }
+
+// A copy would point into the file text of the table it was copied from.
+static_assert(!std::is_copy_constructible_v<SuggestionTable>);
+static_assert(std::is_move_constructible_v<SuggestionTable>);
 
 SuggestionTable Table() {
     SuggestionTable table;
