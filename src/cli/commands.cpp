@@ -14,6 +14,7 @@
 
 #include "cli/command_build.h"
 #include "cli/command_stream.h"
+#include "cli/command_suggest.h"
 #include "cli/command_text.h"
 #include "kit/program_folder.h"
 #include "kit/version.h"
@@ -31,6 +32,7 @@ constexpr const char* kUsage =
     "  quorvane demo    [options]      load the demo data, then build it\n"
     "  quorvane rewrite [options] FILE rewrite one article (\"-\" reads standard input)\n"
     "  quorvane spin    [options] FILE print one variant of a spintax text\n"
+    "  quorvane suggest [options] WORD synonyms for a word, best first (--context \"sentence\")\n"
     "  quorvane --help | --version\n"
     "\n"
     "Options:\n"
@@ -47,6 +49,7 @@ constexpr const char* kUsage =
     "  --keep-capitals   rewrite: options keep the capitals of the word they replace\n"
     "  --keep-original   rewrite: each group offers the word as it stood first\n"
     "  --check           spin: report the first unbalanced brace or the number of variants\n"
+    "  --context TEXT    suggest: the sentence that holds the word\n"
     "\n"
     "Run 'quorvane COMMAND --help' for the options of one command.\n";
 
@@ -172,6 +175,9 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     SpinOptions spin;
     CLI::App* spin_cmd = app.add_subcommand("spin", "print one variant of a spintax text");
     AddSpinOptions(spin_cmd, &spin);
+    SuggestOptions suggest;
+    CLI::App* suggest_cmd = app.add_subcommand("suggest", "synonyms for a word, best first");
+    AddSuggestOptions(suggest_cmd, &suggest);
 
     try {
         app.parse(argc, argv);
@@ -181,6 +187,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
                             : demo_cmd->parsed()    ? kDemoUsage
                             : rewrite_cmd->parsed() ? kRewriteUsage
                             : spin_cmd->parsed()    ? kSpinUsage
+                            : suggest_cmd->parsed() ? kSuggestUsage
                                                     : kUsage;
         PrintUsage(usage, common.home, out);
         return FlushOutput(out).empty() ? kExitDone : kExitFailedSteps;
@@ -199,7 +206,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
             return RefuseBuild(problem, json, out, err);
         }
         if (!build_cmd->parsed() && !demo_cmd->parsed() && !rewrite_cmd->parsed() &&
-            !spin_cmd->parsed()) {
+            !spin_cmd->parsed() && !suggest_cmd->parsed()) {
             return -1;  // the window program sets the folder up itself
         }
         SetUpFolder("quorvane", &common, err);
@@ -208,6 +215,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
         if (demo_cmd->parsed()) return RunDemo(common, demo, out, err);
         if (rewrite_cmd->parsed()) return RunRewrite(common, rewrite, in, out, err);
         if (spin_cmd->parsed()) return RunSpin(common, spin, in, out, err);
+        if (suggest_cmd->parsed()) return RunSuggest(common, suggest, out, err);
         return -1;
     }();
     if (status < 0) return status;

@@ -20,6 +20,7 @@
 #include "ui/messages.h"
 #include "ui/rule_loading.h"
 #include "ui/spintax_area.h"
+#include "ui/suggestion_list.h"
 #include "ui/widgets.h"
 #include "ui/window_placement.h"
 
@@ -145,6 +146,9 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     connect(vbtnConvert, &QPushButton::clicked, this, &QuickRewriterWindow::vbtnConvert_Click);
     connect(spintax_->vbtnSave, &QPushButton::clicked, this, &QuickRewriterWindow::vbtnSave_Click);
     connect(Command1, &QPushButton::clicked, this, &QuickRewriterWindow::Command1_Click);
+
+    suggestions_ = new ui::SuggestionList(program_folder_, txtArticle, spintax_->txtRewritten,
+                                          spintax_->lblSpintaxStatus, this);
 
     ui::PlaceOnScreen(this, "QuickRewriter", QSize(1000, 760));
     Form_Load(slot_paths);

@@ -21,6 +21,7 @@ class QTimer;
 
 namespace quorvane::ui {
 class SpintaxArea;
+class SuggestionList;
 }
 
 namespace quorvane::ui {
@@ -61,6 +62,8 @@ private:
     std::array<QRadioButton*, 5> optArticles{};
     QPlainTextEdit* txtArticle;
     ui::SpintaxArea* spintax_;
+    // The synonyms of a word selected in txtArticle or the spintax box.
+    ui::SuggestionList* suggestions_;
     QTimer* Timer1;
     QTimer* tmrPleaseWait;
     ui::WindowRules rules_;

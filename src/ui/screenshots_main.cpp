@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextCursor>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -53,7 +55,8 @@ std::filesystem::path FreshProgramFolder(const QTemporaryDir& dir) {
     const fs::path from = quorvane::kit::ExecutableFolder();
     const fs::path home = dir.path().toStdString();
     for (const char* name : {"template1", "template1_novideo", "template2", "template2_novideo",
-                             "appimages", "apparticles", "docs", "rwdb.txt", "rwdb-LICENSE.txt"}) {
+                             "appimages", "apparticles", "docs", "rwdb.txt", "rwdb-LICENSE.txt",
+                             "suggest.txt"}) {
         std::error_code ec;
         fs::copy(from / name, home / name, fs::copy_options::recursive, ec);
     }
@@ -96,6 +99,21 @@ void ShootQuickRewriter(quorvane::ui::MainWindow& window, const std::filesystem:
         if (auto* colours = spintax->document()->findChild<quorvane::ui::SpintaxHighlighter*>())
             colours->Finish();
         Save(rewriter, out, name + "-spintax" + suffix + ".png");
+        // The synonyms of a word selected in the spintax box: the first of
+        // these common words that stands outside the groups.
+        const QString text = spintax->toPlainText();
+        for (const char* word : {"important", "big", "good", "help", "easy", "quickly", "small"}) {
+            const QRegularExpression alone(QString("(?<![{|\\w])%1(?![|}\\w])").arg(word));
+            const QRegularExpressionMatch match = alone.match(text);
+            if (!match.hasMatch()) continue;
+            QTextCursor cursor(spintax->document());
+            cursor.setPosition(static_cast<int>(match.capturedStart()));
+            cursor.setPosition(static_cast<int>(match.capturedEnd()), QTextCursor::KeepAnchor);
+            spintax->setTextCursor(cursor);
+            spintax->centerCursor();
+            Save(rewriter, out, name + "-suggestions" + suffix + ".png");
+            break;
+        }
     }
     rewriter->close();
 }
