@@ -24,6 +24,12 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 install(FILES ${QUORVANE_PACKAGING_DIR}/quorvane.1 ${QUORVANE_PACKAGING_DIR}/quorvane-gui.1
   DESTINATION share/man/man1)
+# bash-completion loads a completion by the command's name, so each program
+# has its file.
+foreach(program quorvane quorvane-gui)
+  install(FILES ${QUORVANE_PACKAGING_DIR}/quorvane.bash-completion
+    DESTINATION share/bash-completion/completions RENAME ${program})
+endforeach()
 
 # ---------------------------------------------------------------- package
 set(CPACK_GENERATOR DEB)

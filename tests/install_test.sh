@@ -37,7 +37,8 @@ for f in share/applications/quorvane.desktop share/icons/hicolor/scalable/apps/q
     share/icons/hicolor/16x16/apps/quorvane.png share/icons/hicolor/32x32/apps/quorvane.png \
     share/icons/hicolor/48x48/apps/quorvane.png share/icons/hicolor/64x64/apps/quorvane.png \
     share/icons/hicolor/128x128/apps/quorvane.png share/icons/hicolor/256x256/apps/quorvane.png \
-    share/man/man1/quorvane.1 share/man/man1/quorvane-gui.1; do
+    share/man/man1/quorvane.1 share/man/man1/quorvane-gui.1 \
+    share/bash-completion/completions/quorvane share/bash-completion/completions/quorvane-gui; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 desktop-file-validate "$prefix/share/applications/quorvane.desktop" || fail "the menu entry is not valid"
@@ -58,7 +59,8 @@ done
 dpkg-deb -c "$deb" > "$scratch/contents.txt"
 for f in ./usr/bin/quorvane ./usr/bin/quorvane-gui ./usr/share/quorvane/rwdb.txt \
     ./usr/share/quorvane/template1/index.html ./usr/share/applications/quorvane.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/quorvane.svg ./usr/share/man/man1/quorvane.1; do
+    ./usr/share/icons/hicolor/scalable/apps/quorvane.svg ./usr/share/man/man1/quorvane.1 \
+    ./usr/share/bash-completion/completions/quorvane; do
     grep -q " $f\$" "$scratch/contents.txt" || fail "the package lacks $f"
 done
 
