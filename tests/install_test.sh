@@ -37,7 +37,8 @@ for f in share/applications/quorvane.desktop share/icons/hicolor/scalable/apps/q
     share/icons/hicolor/16x16/apps/quorvane.png share/icons/hicolor/32x32/apps/quorvane.png \
     share/icons/hicolor/48x48/apps/quorvane.png share/icons/hicolor/64x64/apps/quorvane.png \
     share/icons/hicolor/128x128/apps/quorvane.png share/icons/hicolor/256x256/apps/quorvane.png \
-    share/man/man1/quorvane.1 share/man/man1/quorvane-gui.1 \
+    share/man/man1/quorvane.1.gz share/man/man1/quorvane-gui.1.gz \
+    share/doc/quorvane/copyright share/doc/quorvane/changelog.gz \
     share/bash-completion/completions/quorvane share/bash-completion/completions/quorvane-gui; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -59,7 +60,7 @@ done
 dpkg-deb -c "$deb" > "$scratch/contents.txt"
 for f in ./usr/bin/quorvane ./usr/bin/quorvane-gui ./usr/share/quorvane/rwdb.txt \
     ./usr/share/quorvane/template1/index.html ./usr/share/applications/quorvane.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/quorvane.svg ./usr/share/man/man1/quorvane.1 \
+    ./usr/share/icons/hicolor/scalable/apps/quorvane.svg ./usr/share/man/man1/quorvane.1.gz \
     ./usr/share/bash-completion/completions/quorvane; do
     grep -q " $f\$" "$scratch/contents.txt" || fail "the package lacks $f"
 done
