@@ -17,9 +17,9 @@
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "kit/program_folder.h"
+#include "kit/unicode.h"
 #include "kit/version.h"
 #include "site/staging.h"
-#include "kit/unicode.h"
 #include "support/program_file.h"
 #include "support/temp_dir.h"
 
@@ -81,8 +81,9 @@ std::string DoneReport(const fs::path& site,
         if (json.back() != '[') json += ",";
         json += "{\"file\":\"" + file + "\",\"article\":\"" + article + "\"}";
     }
-    return json + "],\"failures\":[],\"warnings\":[],\"pages_written\":" +
-           std::to_string(pages.size()) + ",\"pages_failed\":0,\"seconds\":SECONDS}\n";
+    return json +
+           "],\"failures\":[],\"warnings\":[],\"pages_written\":" + std::to_string(pages.size()) +
+           ",\"pages_failed\":0,\"seconds\":SECONDS}\n";
 }
 
 // A program folder holding a copy of the shipped data.
@@ -515,7 +516,8 @@ TEST_F(HomeTest, BuildCommandWithSettingsAndJson) {
 }
 
 // The end of the JSON report of a build refused before it changed anything.
-const std::string kNothingWritten = "\"pages_written\":0,\"pages_failed\":0,\"seconds\":0.000000}\n";
+const std::string kNothingWritten =
+    "\"pages_written\":0,\"pages_failed\":0,\"seconds\":0.000000}\n";
 
 // The end of the refusal of an unknown setting.
 const std::string kTheSettings =
@@ -571,8 +573,8 @@ TEST_F(HomeTest, CommandErrorsTable) {
         {"bad --set", build({"--set", "rewrite_articles=yes"}), 2,
          "quorvane: setting 'rewrite_articles' must be true or false, not 'yes'\n"},
         {"missing background", build({"--set", "background=none.jpg"}), 2,
-         "quorvane: cannot use the background image '" + (home_ / "appimages" / "none.jpg").string() +
-             "': No such file or directory\n"},
+         "quorvane: cannot use the background image '" +
+             (home_ / "appimages" / "none.jpg").string() + "': No such file or directory\n"},
         {"three featured",
          Command({"build", "--home", home_.string(), "--articles", arts, "--main", "a.txt",
                   "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt"}),
@@ -591,12 +593,14 @@ TEST_F(HomeTest, CommandErrorsTable) {
         {"settings a folder", build({"--config", arts}), 2,
          "quorvane: cannot read settings file '" + arts + "': is a folder, not a file\n"},
         {"background a device", build({"--set", "background=/dev/zero"}), 2,
-         "quorvane: cannot use the background image '/dev/zero': is a device, not a regular file\n"},
+         "quorvane: cannot use the background image '/dev/zero': is a device, not a regular "
+         "file\n"},
         {"background a pipe", build({"--set", "background=" + pipe}), 2,
          "quorvane: cannot use the background image '" + pipe +
              "': is a pipe (FIFO), not a regular file\n"},
         {"main article a pipe", slot(0, pipe), 2,
-         "quorvane: cannot use the article '" + pipe + "': it is a pipe (FIFO), not a regular file\n"},
+         "quorvane: cannot use the article '" + pipe +
+             "': it is a pipe (FIFO), not a regular file\n"},
         {"featured article a device", slot(3, "/dev/zero"), 2,
          "quorvane: cannot use the article '/dev/zero': it is a device, not a regular file\n"},
         {"featured article a folder", slot(4, (dir_ / "arts" / "folder.txt").string()), 2,
@@ -627,8 +631,7 @@ TEST_F(HomeTest, CommandErrorsTable) {
              "': it is a pipe (FIFO), not a regular file\n"},
         {"json refusal", build({"--config", unknown.string(), "--json"}), 2,
          "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"settings file '" +
-             unknown.string() +
-             "': unknown setting 'site_nam'" + kTheSettings +
+             unknown.string() + "': unknown setting 'site_nam'" + kTheSettings +
              "\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[]," + kNothingWritten},
         {"json refusal of a bad command line",
          Command({"build", "--home", home_.string(), "--json", "--articles", arts}), 2,
@@ -719,7 +722,8 @@ TEST_F(HomeTest, CommandLineMistakesTable) {
         {{"build", "--home", home, "--artciles", arts},
          "quorvane build: unknown option '--artciles'; did you mean '--articles'?\n"
          "quorvane build: unexpected argument '" +
-             arts + "'\nquorvane build: --articles DIR is required (the folder of your articles)\n" +
+             arts +
+             "'\nquorvane build: --articles DIR is required (the folder of your articles)\n" +
              main_required + featured_required + build_help},
         {{"build", "--articles", arts, "--main", "--json"},
          "quorvane build: --main needs its NAME (the main article: a file name in the article "
@@ -727,9 +731,9 @@ TEST_F(HomeTest, CommandLineMistakesTable) {
              featured_required + build_help},
         {{"build", "--articles"},
          "quorvane build: --articles needs its DIR (the folder of your articles)\n" + build_help},
-        {{"build", "--articles", arts, "--articles", arts, "--main", "a.txt", "--featured",
-          "a.txt", "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt", "--seed",
-          "1", "--seed", "2"},
+        {{"build", "--articles", arts, "--articles", arts, "--main", "a.txt", "--featured", "a.txt",
+          "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt", "--seed", "1",
+          "--seed", "2"},
          "quorvane build: --seed is given 2 times; give it once\n"
          "quorvane build: --articles is given 2 times; give it once\n" +
              build_help},
@@ -831,9 +835,8 @@ TEST_F(HomeTest, OutputWritesTheSiteToItsOwnFolder) {
 
     // Built there before: the next build replaces it, keeping the user's files.
     std::ofstream(site / "notes.txt") << "mine";
-    const Outcome again =
-        Command({"demo", "--home", home_.string(), "--seed", "5", "--set", "site_name=Second",
-                 "--output", site.string() + "/", "--json"});
+    const Outcome again = Command({"demo", "--home", home_.string(), "--seed", "5", "--set",
+                                   "site_name=Second", "--output", site.string() + "/", "--json"});
     ASSERT_EQ(again.status, 0) << again.out;
     EXPECT_NE(again.out.find(",\"site\":" + cli::JsonString(site.string()) + ","),
               std::string::npos)
@@ -850,8 +853,8 @@ TEST_F(HomeTest, OutputWritesTheSiteToItsOwnFolder) {
 
     // An empty folder is taken as it is.
     fs::create_directories(dir_ / "sites" / "empty");
-    const Outcome empty =
-        Command({"demo", "--home", home_.string(), "--output", (dir_ / "sites" / "empty").string()});
+    const Outcome empty = Command(
+        {"demo", "--home", home_.string(), "--output", (dir_ / "sites" / "empty").string()});
     EXPECT_EQ(empty.status, 0) << empty.err;
     EXPECT_TRUE(fs::is_regular_file(dir_ / "sites" / "empty" / "index.html"));
 }
@@ -888,13 +891,14 @@ TEST_F(HomeTest, OutputRefusesFoldersItMustNotReplace) {
         {"a symbolic link", sites / "link",
          "quorvane: cannot build the site: the site's folder '" + (sites / "link").string() +
              "' is a symbolic link; give the folder it leads to\n"},
-        {"the root", "/", "quorvane: cannot build the site: the site's folder '/' must be a full "
-                          "path that ends in the folder's name\n"},
+        {"the root", "/",
+         "quorvane: cannot build the site: the site's folder '/' must be a full "
+         "path that ends in the folder's name\n"},
     };
     for (const auto& c : cases) {
         for (const char* command : {"demo", "build"}) {
             std::vector<std::string> args = {command, "--home", home_.string(), "--output",
-                                              c.folder.string()};
+                                             c.folder.string()};
             if (command == std::string("build")) {
                 const std::string arts = (home_ / "apparticles").string();
                 args.insert(args.end(), {"--articles", arts, "--main", "helping a friend.txt"});
@@ -957,10 +961,14 @@ TEST_F(HomeTest, TwoArticlePacksSideBySide) {
     fs::create_directories(dir_ / "sites");
     std::map<std::string, std::map<std::string, std::string>> built;
     for (const std::string pack : {"garden", "kitchen"}) {
-        std::vector<std::string> args = {"build",    "--home",
-                                         home_.string(), "--articles",
-                                         (dir_ / pack).string(), "--main",
-                                         pack + "-one.txt",  "--output",
+        std::vector<std::string> args = {"build",
+                                         "--home",
+                                         home_.string(),
+                                         "--articles",
+                                         (dir_ / pack).string(),
+                                         "--main",
+                                         pack + "-one.txt",
+                                         "--output",
                                          (dir_ / "sites" / pack).string()};
         for (const char* n : {"two", "three", "four", "five"})
             args.insert(args.end(), {"--featured", pack + "-" + n + ".txt"});
@@ -1044,10 +1052,11 @@ TEST_F(HomeTest, MessagesSayOnlyWhatHappened) {
     EXPECT_EQ(run.status, 1);
     // No index page: nothing to name on standard output.
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "quorvane: built 4 of 5 pages, but not the index page index.html; 1 step "
-                       "failed:\n  write page '" +
-                           (Site() / "index.html").string() +
-                           "': cannot write the page: is a folder, not a file\n");
+    EXPECT_EQ(run.err,
+              "quorvane: built 4 of 5 pages, but not the index page index.html; 1 step "
+              "failed:\n  write page '" +
+                  (Site() / "index.html").string() +
+                  "': cannot write the page: is a folder, not a file\n");
     EXPECT_TRUE(fs::exists(Site() / "a.html"));
     EXPECT_EQ(ReadAll(Site() / "index.html" / "mine.txt"), "mine");
 

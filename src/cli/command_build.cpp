@@ -62,7 +62,8 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
     request.program_folder = common.program_folder;
     if (options.has_output) {
         if (options.output.empty())
-            return RefuseBuild("--output needs a folder, not an empty text", options.json, out, err);
+            return RefuseBuild("--output needs a folder, not an empty text", options.json, out,
+                               err);
         request.site_folder = OutputFolder(options.output);
     }
     request.background = ResolveBackground(common.program_folder, request.settings.background);
@@ -305,8 +306,8 @@ std::string CommandLineMessage(const site::BuildReport& report, std::size_t page
     const std::size_t written = report.switched ? report.pages.size() : 0;
     std::string text;
     if (!report.switched) {
-        text = "the site could not be finished, so '" + report.site.string() +
-               "' is left as it was";
+        text =
+            "the site could not be finished, so '" + report.site.string() + "' is left as it was";
     } else if (report.failures.empty()) {
         char seconds[32];
         // Two significant figures for a build of a few milliseconds.
@@ -314,10 +315,9 @@ std::string CommandLineMessage(const site::BuildReport& report, std::size_t page
                       report.seconds);
         return "built " + Counted(written, "page", "pages") + " in " + seconds + " s";
     } else {
-        text = "built " +
-               (written < pages_to_write
-                    ? std::to_string(written) + " of " + Counted(pages_to_write, "page", "pages")
-                    : Counted(written, "page", "pages"));
+        text = "built " + (written < pages_to_write ? std::to_string(written) + " of " +
+                                                          Counted(pages_to_write, "page", "pages")
+                                                    : Counted(written, "page", "pages"));
         if (!site::WroteIndexPage(report)) text += ", but not the index page index.html";
     }
     text += "; " + Counted(report.failures.size(), "step", "steps") + " failed:";

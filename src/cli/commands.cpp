@@ -43,7 +43,8 @@ constexpr const char* kUsage =
     "  --articles DIR    build: the article folder (required)\n"
     "  --main NAME       build: the main article, a file name in the article folder or a path\n"
     "  --featured NAME   build: featured articles 1 to 4, given four times in order\n"
-    "  --output DIR      build, demo: the site's folder (default <home>/output/template<variation>)\n"
+    "  --output DIR      build, demo: the site's folder (default "
+    "<home>/output/template<variation>)\n"
     "  --config FILE     build, demo: a settings file (TOML)\n"
     "  --set KEY=VALUE   build, demo: one setting over the settings file; repeatable\n"
     "  --json            build, demo: print the build report as one JSON object\n"
@@ -164,9 +165,8 @@ void AddValueOption(CLI::App* app, const char* name, Values* values) {
 int RefuseCommandLine(const std::string& command, const std::vector<std::string>& problems,
                       bool json, std::ostream& out, std::ostream& err) {
     const std::string program = command.empty() ? "quorvane" : "quorvane " + command;
-    const std::string hint = command.empty()
-                                 ? "Run 'quorvane --help' for the commands."
-                                 : "Run '" + program + " --help' for its options.";
+    const std::string hint = command.empty() ? "Run 'quorvane --help' for the commands."
+                                             : "Run '" + program + " --help' for its options.";
     if (json) {
         std::string message;
         for (const std::string& p : problems) message += program + ": " + p + "\n";
@@ -216,9 +216,9 @@ std::vector<std::string> ValueProblems(const Command* command, const Values& val
         const ValueOption* option = FindValueOption(name);
         const std::vector<std::string>& given = values.at(name);
         for (const std::string& value : given) {
-            const bool is_option = value.size() > 1 && value[0] == '-' && value != "-" &&
-                                   (FindValueOption(value) != nullptr ||
-                                    std::string_view(value).substr(0, 2) == "--");
+            const bool is_option =
+                value.size() > 1 && value[0] == '-' && value != "-" &&
+                (FindValueOption(value) != nullptr || std::string_view(value).substr(0, 2) == "--");
             if (is_option) {
                 problems.push_back(name + " needs its " + option->value + " (" + option->about +
                                    "), not the option '" + value + "'");
@@ -234,8 +234,8 @@ std::vector<std::string> ValueProblems(const Command* command, const Values& val
         for (const char* required : {"--articles", "--main"}) {
             const ValueOption* option = FindValueOption(required);
             if (values.at(required).empty()) {
-                problems.push_back(std::string(required) + " " + option->value +
-                                   " is required (" + option->about + ")");
+                problems.push_back(std::string(required) + " " + option->value + " is required (" +
+                                   option->about + ")");
             }
         }
         const std::size_t featured = values.at("--featured").size();
@@ -340,8 +340,9 @@ std::string NoDisplayMessage(const char* program, bool no_command) {
     std::string text = std::string(program) + ": ";
     if (set.empty()) {
         text += no_command ? "no command given, and there" : "there";
-        text += " is no display to open the main window on (DISPLAY and WAYLAND_DISPLAY are not "
-                "set).\n";
+        text +=
+            " is no display to open the main window on (DISPLAY and WAYLAND_DISPLAY are not "
+            "set).\n";
     } else {
         text += "cannot open the main window: the display cannot be opened (" + set + ").\n";
     }
@@ -440,8 +441,8 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     }
     find_parsed();
     const std::string command_name = parsed != nullptr ? parsed->name : "";
-    const bool json = parsed != nullptr && parsed->flags.front() == std::string("--json") &&
-                      flags["--json"];
+    const bool json =
+        parsed != nullptr && parsed->flags.front() == std::string("--json") && flags["--json"];
     const int status = [&] {
         if (version) {
             out << "Quorvane " << kit::kVersion << "\n";
@@ -455,9 +456,9 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
                 if (subcommands[command.name]->parsed()) help_topics.emplace_back(command.name);
             }
             if (help_topics.size() > 1) {
-                return RefuseCommandLine("", {"help takes one command, not " +
-                                              std::to_string(help_topics.size())},
-                                         false, out, err);
+                return RefuseCommandLine(
+                    "", {"help takes one command, not " + std::to_string(help_topics.size())},
+                    false, out, err);
             }
             const Command* topic = help_topics.empty() ? nullptr : FindCommand(help_topics[0]);
             if (!help_topics.empty() && topic == nullptr && help_topics[0] != "help") {

@@ -45,8 +45,8 @@ bool DataBeside(const fs::path& folder) {
 // holds); "" when neither is a folder.
 fs::path ShippedData(const fs::path& exe) {
     std::error_code ec;
-    for (const fs::path& shipped : {exe.parent_path() / "share" / "quorvane",
-                                    exe / "share" / "quorvane"}) {
+    for (const fs::path& shipped :
+         {exe.parent_path() / "share" / "quorvane", exe / "share" / "quorvane"}) {
         if (fs::is_directory(shipped, ec)) return shipped;
     }
     return {};
@@ -424,8 +424,8 @@ ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place) {
     if (place.shipped.empty()) return setup;
     std::error_code ec;
     const bool existed = fs::exists(fs::symlink_status(place.folder, ec));
-    const bool was_empty = existed && fs::is_directory(place.folder, ec) &&
-                           fs::is_empty(place.folder, ec) && !ec;
+    const bool was_empty =
+        existed && fs::is_directory(place.folder, ec) && fs::is_empty(place.folder, ec) && !ec;
     fs::create_directories(place.folder, ec);
     Fd root(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (ec || !root.ok()) {
@@ -440,8 +440,9 @@ ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place) {
         return setup;
     }
     if (!existed || was_empty) {
-        setup.notices.push_back((existed ? "filled the program folder '" : "created the program "
-                                                                           "folder '") +
+        setup.notices.push_back((existed ? "filled the program folder '"
+                                         : "created the program "
+                                           "folder '") +
                                 place.folder.string() + "' from the shipped data");
     }
     // A fill that was stopped (killed, the machine off) left its temporary files.

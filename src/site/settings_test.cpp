@@ -46,8 +46,8 @@ TEST(Settings, EveryListedKeyIsASetting) {
         listed += (listed.empty() ? "; the settings are: " : ", ") + key;
         SiteSettings settings;
         std::string error;
-        const bool flag = key == "rewrite_articles" || key == "keep_capitals" ||
-                          key == "keep_original";
+        const bool flag =
+            key == "rewrite_articles" || key == "keep_capitals" || key == "keep_original";
         EXPECT_TRUE(ApplySetting(&settings, key, flag ? "true" : "x", &error)) << key << error;
     }
     EXPECT_EQ(listed, kTheKeys);
