@@ -29,7 +29,7 @@ build: deps configure
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The command prints the path of the demo site's index.html ("Site: ...").
+# The command prints the path of the demo site's index.html on standard output.
 demo: build
 	@$(BUILD)/quorvane demo
 

@@ -14,9 +14,12 @@
 
 #include "cli/command_build.h"
 #include "cli/command_text.h"
+#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "kit/program_folder.h"
 #include "kit/unicode.h"
+#include "kit/version.h"
+#include "site/staging.h"
 #include "support/program_file.h"
 #include "support/temp_dir.h"
 
@@ -49,32 +52,38 @@ Outcome Command(std::vector<std::string> args, const std::string& input = "",
     return {status, out.str(), err.str()};
 }
 
-// A JSON report with the value of "seconds" (the time the build took) replaced
-// by the token SECONDS, so that the rest can be compared whole.
+// A JSON report or a message with the time the build took (the value of
+// "seconds", the "in 0.08 s" of "built 12 pages in 0.08 s") replaced by the
+// token SECONDS, so that the rest can be compared whole.
 std::string WithoutSeconds(const std::string& json) {
     static const std::regex seconds(R"re("seconds":[0-9]+\.[0-9]+)re");
-    return std::regex_replace(json, seconds, "\"seconds\":SECONDS");
+    static const std::regex took(R"re(( pages? in )[0-9]+\.[0-9]+ s)re");
+    return std::regex_replace(std::regex_replace(json, seconds, "\"seconds\":SECONDS"), took,
+                              "$1SECONDS s");
 }
 
 TEST(Cli, WithoutSecondsReplacesOnlyTheSecondsValue) {
     EXPECT_EQ(WithoutSeconds("{\"site\":\"1.5\",\"seconds\":12.034567}\n"),
               "{\"site\":\"1.5\",\"seconds\":SECONDS}\n");
     EXPECT_EQ(WithoutSeconds("{\"seconds\":0.000000}"), "{\"seconds\":SECONDS}");
+    EXPECT_EQ(WithoutSeconds("quorvane: built 12 pages in 0.004 s\n1.5 s"),
+              "quorvane: built 12 pages in SECONDS s\n1.5 s");
 }
 
 // The whole JSON report of a build that is done, without its "seconds": the
 // site folder, then each page written (file, article) in writing order.
 std::string DoneReport(const fs::path& site,
                        const std::vector<std::pair<std::string, std::string>>& pages) {
-    std::string json =
-        "{\"status\":\"done\",\"title\":\"Done\",\"message\":\"Done! Process "
-        "complete. Click the 'Open Output Folder' to see the site\",\"site\":\"" +
-        site.string() + "\",\"pages\":[";
+    std::string json = "{\"status\":\"done\",\"title\":\"Done\",\"message\":\"built " +
+                       std::to_string(pages.size()) + " pages in SECONDS s\",\"site\":\"" +
+                       site.string() + "\",\"pages\":[";
     for (const auto& [file, article] : pages) {
         if (json.back() != '[') json += ",";
         json += "{\"file\":\"" + file + "\",\"article\":\"" + article + "\"}";
     }
-    return json + "],\"failures\":[],\"warnings\":[],\"seconds\":SECONDS}\n";
+    return json +
+           "],\"failures\":[],\"warnings\":[],\"pages_written\":" + std::to_string(pages.size()) +
+           ",\"pages_failed\":0,\"seconds\":SECONDS}\n";
 }
 
 // A program folder holding a copy of the shipped data.
@@ -255,14 +264,25 @@ TEST(Cli, RewriteRefusesARuleFileItCannotRead) {
 }
 
 TEST(Cli, EachCommandHasItsOwnHelp) {
+    const std::string kBuildHelp = cli::kBuildUsage + cli::SettingsHelp();
+    const std::string kDemoHelp = cli::kDemoUsage + cli::SettingsHelp();
+    const std::string help = Command({"--help"}).out;
+    ASSERT_NE(help.find("\nProgram folder: "), std::string::npos);
+    const std::string kUsage = help.substr(0, help.find("\nProgram folder: "));
     const struct {
         std::vector<std::string> args;
-        const char* usage;
+        std::string usage;
         const char* first_line;
     } cases[] = {
-        {{"build", "--help"}, cli::kBuildUsage, "Usage: quorvane build [options]\n"},
-        {{"build", "-h"}, cli::kBuildUsage, "Usage: quorvane build [options]\n"},
-        {{"demo", "--help"}, cli::kDemoUsage, "Usage: quorvane demo [options]\n"},
+        {{"build", "--help"}, kBuildHelp, "Usage: quorvane build [options] --articles DIR"},
+        {{"build", "-h"}, kBuildHelp, "Usage: quorvane build [options] --articles DIR"},
+        {{"help", "build"}, kBuildHelp, "Usage: quorvane build [options] --articles DIR"},
+        {{"demo", "--help"}, kDemoHelp, "Usage: quorvane demo [options]\n"},
+        {{"help", "demo"}, kDemoHelp, "Usage: quorvane demo [options]\n"},
+        {{"help", "rewrite"}, cli::kRewriteUsage, "Usage: quorvane rewrite [options] FILE\n"},
+        {{"help", "spin"}, cli::kSpinUsage, "Usage: quorvane spin [options] FILE\n"},
+        {{"help"}, kUsage, "Quorvane turns a folder"},
+        {{"help", "help"}, kUsage, "Quorvane turns a folder"},
         {{"rewrite", "--help"}, cli::kRewriteUsage, "Usage: quorvane rewrite [options] FILE\n"},
         {{"spin", "--help"}, cli::kSpinUsage, "Usage: quorvane spin [options] FILE\n"},
         {{"--home", "/x", "spin", "-h"}, cli::kSpinUsage, "Usage: quorvane spin [options] FILE\n"},
@@ -273,15 +293,21 @@ TEST(Cli, EachCommandHasItsOwnHelp) {
         // Every usage ends with the program folder in use.
         const std::string folder =
             c.args[0] == "--home" ? c.args[1] : kit::ProgramFolder("").string();
-        EXPECT_EQ(run.out, std::string(c.usage) + "\nProgram folder: " + folder + "\n")
-            << c.args[0];
+        EXPECT_EQ(run.out, c.usage + "\nProgram folder: " + folder + "\n") << c.args[0];
         EXPECT_EQ(run.out.rfind(c.first_line, 0), 0u) << c.args[0];
         EXPECT_EQ(run.err, "") << c.args[0];
     }
-    // Without --help the required parts are still required.
-    const Outcome missing = Command({"spin"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "quorvane: FILE is required\nRun 'quorvane --help' for usage.\n");
+    // The settings keys are named in the help of the commands that build.
+    EXPECT_EQ(cli::SettingsHelp(),
+              "\nSettings, for --set KEY=VALUE (plain text) or KEY = \"VALUE\" in the --config "
+              "file:\n"
+              "  site_name, site_headline, site_description, footer_text,\n"
+              "  featured_articles_text, read_more_text, more_articles_text, ad_title,\n"
+              "  ad_description, button_text, button_url, video_id, variation, background,\n"
+              "  optin_code, rewrite_articles, keep_capitals, keep_original\n"
+              "  variation names a template (1 for template1/, 2 for template2/, ...); background\n"
+              "  a file in <home>/appimages or a path; rewrite_articles, keep_capitals and\n"
+              "  keep_original are true or false.\n");
 }
 
 TEST(Cli, HomeAndSeedMustBeUsable) {
@@ -384,11 +410,10 @@ std::string PercentDecode(std::string href) {
 TEST_F(HomeTest, DemoBuildsTheWholeSite) {
     const Outcome run = Command({"demo", "--home", home_.string(), "--seed", "1"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out,
-              "Done: Done! You can now create your site.\n"
-              "Done: Done! Process complete. Click the 'Open Output Folder' to see the site\n"
-              "Site: " +
-                  (Site() / "index.html").string() + "\n");
+    // Standard output holds only the site's index page; what happened goes to
+    // standard error.
+    EXPECT_EQ(run.out, (Site() / "index.html").string() + "\n");
+    EXPECT_EQ(WithoutSeconds(run.err), "quorvane: built 12 pages in SECONDS s\n");
     std::set<std::string> pages;
     for (const auto& e : fs::directory_iterator(Site())) pages.insert(e.path().filename().string());
     EXPECT_EQ(pages,
@@ -490,6 +515,17 @@ TEST_F(HomeTest, BuildCommandWithSettingsAndJson) {
               std::string::npos);
 }
 
+// The end of the JSON report of a build refused before it changed anything.
+const std::string kNothingWritten =
+    "\"pages_written\":0,\"pages_failed\":0,\"seconds\":0.000000}\n";
+
+// The end of the refusal of an unknown setting.
+const std::string kTheSettings =
+    "; the settings are: site_name, site_headline, site_description, footer_text, "
+    "featured_articles_text, read_more_text, more_articles_text, ad_title, ad_description, "
+    "button_text, button_url, video_id, variation, background, optin_code, rewrite_articles, "
+    "keep_capitals, keep_original";
+
 TEST_F(HomeTest, CommandErrorsTable) {
     dir_.Write("arts/a.txt", "A.");
     const auto unknown = dir_.Write("unknown.toml", "site_nam = \"x\"\n");
@@ -526,22 +562,25 @@ TEST_F(HomeTest, CommandErrorsTable) {
         const char* name;
         Outcome run;
         int status;
-        std::string stream;  // the expected stdout, or stderr when it starts with "quorvane:"
+        std::string stream;  // the expected stdout, or stderr when it starts with "quorvane"
     } cases[] = {
         {"unknown key", build({"--config", unknown.string()}), 2,
-         "quorvane: settings file '" + unknown.string() + "': unknown setting 'site_nam'\n"},
+         "quorvane: settings file '" + unknown.string() + "': unknown setting 'site_nam'" +
+             kTheSettings + "\n"},
         {"wrong type", build({"--config", wrong.string()}), 2,
          "quorvane: settings file '" + wrong.string() +
              "': setting 'variation' must be a text in quotes\n"},
         {"bad --set", build({"--set", "rewrite_articles=yes"}), 2,
          "quorvane: setting 'rewrite_articles' must be true or false, not 'yes'\n"},
         {"missing background", build({"--set", "background=none.jpg"}), 2,
-         "Error: Cannot use the background image '" + (home_ / "appimages" / "none.jpg").string() +
-             "': No such file or directory\n"},
+         "quorvane: cannot use the background image '" +
+             (home_ / "appimages" / "none.jpg").string() + "': No such file or directory\n"},
         {"three featured",
          Command({"build", "--home", home_.string(), "--articles", arts, "--main", "a.txt",
                   "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt"}),
-         2, "quorvane: --featured must be given exactly four times, not 3\n"},
+         2,
+         "quorvane build: --featured is given 3 times; it is required four times (featured "
+         "articles 1 to 4, in order)\nRun 'quorvane build --help' for its options.\n"},
         {"settings not UTF-8", build({"--config", latin1.string()}), 2,
          "quorvane: settings file '" + latin1.string() +
              "' is not valid UTF-8 (line 2, column 17): a settings file is TOML, which is always "
@@ -554,32 +593,35 @@ TEST_F(HomeTest, CommandErrorsTable) {
         {"settings a folder", build({"--config", arts}), 2,
          "quorvane: cannot read settings file '" + arts + "': is a folder, not a file\n"},
         {"background a device", build({"--set", "background=/dev/zero"}), 2,
-         "Error: Cannot use the background image '/dev/zero': is a device, not a regular file\n"},
+         "quorvane: cannot use the background image '/dev/zero': is a device, not a regular "
+         "file\n"},
         {"background a pipe", build({"--set", "background=" + pipe}), 2,
-         "Error: Cannot use the background image '" + pipe +
+         "quorvane: cannot use the background image '" + pipe +
              "': is a pipe (FIFO), not a regular file\n"},
         {"main article a pipe", slot(0, pipe), 2,
-         "Error: Cannot use the article '" + pipe + "': it is a pipe (FIFO), not a regular file\n"},
+         "quorvane: cannot use the article '" + pipe +
+             "': it is a pipe (FIFO), not a regular file\n"},
         {"featured article a device", slot(3, "/dev/zero"), 2,
-         "Error: Cannot use the article '/dev/zero': it is a device, not a regular file\n"},
+         "quorvane: cannot use the article '/dev/zero': it is a device, not a regular file\n"},
         {"featured article a folder", slot(4, (dir_ / "arts" / "folder.txt").string()), 2,
-         "Error: Cannot use the article '" + (dir_ / "arts" / "folder.txt").string() +
+         "quorvane: cannot use the article '" + (dir_ / "arts" / "folder.txt").string() +
              "': it is a folder, not a file\n"},
         {"main article missing", slot(0, "no-such.txt"), 2,
-         "Error: Cannot use the article '" + arts +
+         "quorvane: cannot use the article '" + arts +
              "/no-such.txt' as the main article: No such file or directory\n"},
         {"featured article missing", slot(2, (dir_ / "gone" / "b.txt").string()), 2,
-         "Error: Cannot use the article '" + (dir_ / "gone" / "b.txt").string() +
+         "quorvane: cannot use the article '" + (dir_ / "gone" / "b.txt").string() +
              "' as featured article 2: No such file or directory\n"},
         {"json refusal of a missing slot", slot(4, "no-such.txt", {"--json"}), 2,
-         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"Cannot use the article '" +
+         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"cannot use the article '" +
              arts +
              "/no-such.txt' as featured article 4: No such file or directory\",\"site\":\"\","
-             "\"pages\":[],\"failures\":[],\"warnings\":[],\"seconds\":0.000000}\n"},
+             "\"pages\":[],\"failures\":[],\"warnings\":[]," +
+             kNothingWritten},
         {"empty main", slot(0, ""), 2,
-         "Missing Info: You need to select more articles for your site.\n"},
+         "quorvane: an article is missing: --main and each --featured must name one\n"},
         {"empty featured", slot(2, ""), 2,
-         "Missing Info: You need to select more articles for your site.\n"},
+         "quorvane: an article is missing: --main and each --featured must name one\n"},
         {"rules a pipe",
          Command({"build", "--home", rules_home.string(), "--articles", arts, "--main", "a.txt",
                   "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt", "--featured",
@@ -589,25 +631,25 @@ TEST_F(HomeTest, CommandErrorsTable) {
              "': it is a pipe (FIFO), not a regular file\n"},
         {"json refusal", build({"--config", unknown.string(), "--json"}), 2,
          "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"settings file '" +
-             unknown.string() +
-             "': unknown setting "
-             "'site_nam'\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
-             "\"seconds\":0.000000}\n"},
+             unknown.string() + "': unknown setting 'site_nam'" + kTheSettings +
+             "\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[]," + kNothingWritten},
         {"json refusal of a bad command line",
          Command({"build", "--home", home_.string(), "--json", "--articles", arts}), 2,
-         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"--main is required\\nRun "
-         "'quorvane "
-         "--help' for "
-         "usage.\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],\"seconds\":"
-         "0.000000}\n"},
+         "{\"status\":\"refused\",\"title\":\"Error\",\"message\":\"quorvane build: --main NAME "
+         "is required (the main article: a file name in the article folder, or a path)\\n"
+         "quorvane build: --featured NAME is required four times (featured articles 1 to 4, in "
+         "order)\\nRun 'quorvane build --help' for its options.\",\"site\":\"\",\"pages\":[],"
+         "\"failures\":[],\"warnings\":[]," +
+             kNothingWritten},
         {"json refusal of an empty slot", slot(1, "", {"--json"}), 2,
-         "{\"status\":\"refused\",\"title\":\"Missing Info\",\"message\":\"You need to select more "
-         "articles for your site.\",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
-         "\"seconds\":0.000000}\n"},
+         "{\"status\":\"refused\",\"title\":\"Missing Info\",\"message\":\"an article is "
+         "missing: --main and each --featured must name one\",\"site\":\"\",\"pages\":[],"
+         "\"failures\":[],\"warnings\":[]," +
+             kNothingWritten},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.run.status, c.status) << c.name;
-        const bool on_err = c.stream.rfind("quorvane:", 0) == 0;
+        const bool on_err = c.stream.rfind("quorvane", 0) == 0;
         EXPECT_EQ(on_err ? c.run.err : c.run.out, c.stream) << c.name;
         EXPECT_EQ(on_err ? c.run.out : c.run.err, "") << c.name;
     }
@@ -615,12 +657,387 @@ TEST_F(HomeTest, CommandErrorsTable) {
     EXPECT_FALSE(fs::exists(rules_home / "output"));
 }
 
+TEST(Cli, NearestWordsAndMessageLines) {
+    const struct {
+        const char* a;
+        const char* b;
+        std::size_t distance;
+    } distances[] = {
+        {"build", "build", 0}, {"buidl", "build", 1},  {"biuld", "build", 1},
+        {"buld", "build", 1},  {"buiild", "build", 1}, {"bxild", "build", 1},
+        {"", "demo", 4},       {"spin", "demo", 4},    {"--artciles", "--articles", 1},
+    };
+    for (const auto& d : distances) {
+        EXPECT_EQ(cli::EditDistance(d.a, d.b), d.distance) << d.a << " " << d.b;
+        EXPECT_EQ(cli::EditDistance(d.b, d.a), d.distance) << d.b << " " << d.a;
+    }
+    const std::vector<std::string> commands = {"build", "demo", "rewrite", "spin", "help"};
+    EXPECT_EQ(cli::NearestWord("buidl", commands), "build");
+    EXPECT_EQ(cli::NearestWord("dmeo", commands), "demo");
+    EXPECT_EQ(cli::NearestWord("rewirte", commands), "rewrite");
+    EXPECT_EQ(cli::NearestWord("spn", commands), "spin");
+    EXPECT_EQ(cli::NearestWord("hepl", commands), "help");
+    EXPECT_EQ(cli::NearestWord("x", commands), "");       // one letter is no word
+    EXPECT_EQ(cli::NearestWord("deploy", commands), "");  // too far from every command
+    EXPECT_EQ(cli::AsMessageLine("Cannot build the site"), "cannot build the site");
+    EXPECT_EQ(cli::AsMessageLine("UTF-8 is needed"), "UTF-8 is needed");
+    EXPECT_EQ(cli::AsMessageLine("'x' is missing"), "'x' is missing");
+    EXPECT_EQ(cli::Counted(1, "step", "steps"), "1 step");
+    EXPECT_EQ(cli::Counted(2, "step", "steps"), "2 steps");
+}
+
+// Command lines the parser or the checks refuse: standard output stays
+// empty, standard error says every problem in the command line's own words
+// and where to read more; nothing is built.
+TEST_F(HomeTest, CommandLineMistakesTable) {
+    dir_.Write("arts/a.txt", "A.");
+    const std::string arts = (dir_ / "arts").string();
+    const std::string home = home_.string();
+    const std::string build_help = "Run 'quorvane build --help' for its options.\n";
+    const std::string commands_help = "Run 'quorvane --help' for the commands.\n";
+    const std::string main_required =
+        "quorvane build: --main NAME is required (the main article: a file name in the article "
+        "folder, or a path)\n";
+    const std::string featured_required =
+        "quorvane build: --featured NAME is required four times (featured articles 1 to 4, in "
+        "order)\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"buidl"}, "quorvane: 'buidl' is not a command; did you mean 'build'?\n" + commands_help},
+        {{"dmeo", "--home", home},
+         "quorvane: 'dmeo' is not a command; did you mean 'demo'?\n" + commands_help},
+        {{"frobnicate"},
+         "quorvane: 'frobnicate' is not a command; the commands are build, demo, rewrite, spin, "
+         "suggest, help\n" +
+             commands_help},
+        {{"help", "buidl"},
+         "quorvane: 'buidl' is not a command; did you mean 'build'?\n" + commands_help},
+        {{"help", "build", "demo"}, "quorvane: help takes one command, not 2\n" + commands_help},
+        {{"--json"}, "quorvane: unknown option '--json'\n" + commands_help},
+        {{"build"},
+         "quorvane build: --articles DIR is required (the folder of your articles)\n" +
+             main_required + featured_required + build_help},
+        {{"build", "--home", home, "--artciles", arts},
+         "quorvane build: unknown option '--artciles'; did you mean '--articles'?\n"
+         "quorvane build: unexpected argument '" +
+             arts +
+             "'\nquorvane build: --articles DIR is required (the folder of your articles)\n" +
+             main_required + featured_required + build_help},
+        {{"build", "--articles", arts, "--main", "--json"},
+         "quorvane build: --main needs its NAME (the main article: a file name in the article "
+         "folder, or a path), not the option '--json'\n" +
+             featured_required + build_help},
+        {{"build", "--articles"},
+         "quorvane build: --articles needs its DIR (the folder of your articles)\n" + build_help},
+        {{"build", "--articles", arts, "--articles", arts, "--main", "a.txt", "--featured", "a.txt",
+          "--featured", "a.txt", "--featured", "a.txt", "--featured", "a.txt", "--seed", "1",
+          "--seed", "2"},
+         "quorvane build: --seed is given 2 times; give it once\n"
+         "quorvane build: --articles is given 2 times; give it once\n" +
+             build_help},
+        {{"build", "--articles", arts, "--main", "a.txt", "--featured", "a.txt", "a.txt"},
+         "quorvane build: unexpected argument 'a.txt'\nquorvane build: --featured is given 1 "
+         "times; it is required four times (featured articles 1 to 4, in order)\n" +
+             build_help},
+        {{"demo", "--home", home, "--outptu", "x"},
+         "quorvane demo: unknown option '--outptu'; did you mean '--output'?\n"
+         "quorvane demo: unexpected argument 'x'\n"
+         "Run 'quorvane demo --help' for its options.\n"},
+        {{"spin"},
+         "quorvane spin: FILE is required (the spintax text; - reads standard input)\n"
+         "Run 'quorvane spin --help' for its options.\n"},
+        {{"spin", "a.txt", "b.txt"},
+         "quorvane spin: unexpected argument 'b.txt'\nRun 'quorvane spin --help' for its "
+         "options.\n"},
+        {{"rewrite", "--spintx", "-"},
+         "quorvane rewrite: unknown option '--spintx'; did you mean '--spintax'?\n"
+         "Run 'quorvane rewrite --help' for its options.\n"},
+        {{"demo", "--home", home, "--set", "variation=9"},
+         "quorvane: cannot build the site: cannot read template '" +
+             (home_ / "template9" / "index.html").string() + "': No such file or directory\n"},
+        {{"demo", "--home", home, "--set", "colour=red"},
+         "quorvane: unknown setting 'colour'" + kTheSettings + "\n"},
+        {{"demo", "--home", home, "--output", ""},
+         "quorvane: --output needs a folder, not an empty text\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Command(c.args);
+        const std::string where = ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.status, 2) << where;
+        EXPECT_EQ(run.out, "") << where;
+        EXPECT_EQ(run.err, c.err) << where;
+    }
+    EXPECT_FALSE(fs::exists(home_ / "output"));
+}
+
+// --version and help answer on standard output whatever else the command
+// line holds, and never build.
+TEST_F(HomeTest, VersionAndHelpGoFirst) {
+    const std::string version = "Quorvane " + std::string(kit::kVersion) + "\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"build", "--version"},
+          {"build", "--home", home_.string(), "--version", "--articles", "x"},
+          {"demo", "--home", home_.string(), "--version"},
+          {"spin", "--version"},
+          {"--version", "rewrite"}}) {
+        const Outcome run = Command(args);
+        EXPECT_EQ(run.status, 0) << args[0];
+        EXPECT_EQ(run.out, version) << args[0];
+        EXPECT_EQ(run.err, "") << args[0];
+    }
+    const Outcome help = Command({"help", "build", "--home", home_.string()});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, Command({"build", "--help", "--home", home_.string()}).out);
+    EXPECT_EQ(help.out.rfind(cli::kBuildUsage, 0), 0u);
+    EXPECT_FALSE(fs::exists(home_ / "output"));
+}
+
+// Every file below `root` (links as "-> target"), by its path below it.
+std::map<std::string, std::string> FilesBelow(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = e.path().lexically_relative(root).string();
+        if (e.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(e.path()).string();
+        } else if (e.is_regular_file()) {
+            files[name] = ReadAll(e.path());
+        } else {
+            files[name + "/"] = "";
+        }
+    }
+    return files;
+}
+
+// The entries of `folder` by name.
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// --output DIR: the same site as in the program folder, in DIR, with its
+// lock file beside it and no staging folder left.
+TEST_F(HomeTest, OutputWritesTheSiteToItsOwnFolder) {
+    fs::create_directories(dir_ / "sites");
+    const fs::path site = dir_ / "sites" / "depression";
+    const Outcome run =
+        Command({"demo", "--home", home_.string(), "--seed", "4", "--output", site.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, (site / "index.html").string() + "\n");
+    EXPECT_EQ(WithoutSeconds(run.err), "quorvane: built 12 pages in SECONDS s\n");
+    EXPECT_FALSE(fs::exists(home_ / "output" / "template1"));
+    EXPECT_EQ(Names(dir_ / "sites"), (std::set<std::string>{".depression.lock", "depression"}));
+    // The same seed in the program folder makes the same site.
+    ASSERT_EQ(Command({"demo", "--home", home_.string(), "--seed", "4"}).status, 0);
+    EXPECT_EQ(FilesBelow(site), FilesBelow(Site()));
+
+    // Built there before: the next build replaces it, keeping the user's files.
+    std::ofstream(site / "notes.txt") << "mine";
+    const Outcome again = Command({"demo", "--home", home_.string(), "--seed", "5", "--set",
+                                   "site_name=Second", "--output", site.string() + "/", "--json"});
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find(",\"site\":" + cli::JsonString(site.string()) + ","),
+              std::string::npos)
+        << again.out;
+    EXPECT_EQ(ReadAll(site / "notes.txt"), "mine");
+    fs::remove(site / "notes.txt");
+    ASSERT_EQ(
+        Command({"demo", "--home", home_.string(), "--seed", "5", "--set", "site_name=Second"})
+            .status,
+        0);
+    EXPECT_NE(ReadAll(site / "index.html").find("<title>Second - "), std::string::npos);
+    EXPECT_EQ(FilesBelow(site), FilesBelow(Site()));
+    EXPECT_EQ(Names(dir_ / "sites"), (std::set<std::string>{".depression.lock", "depression"}));
+
+    // An empty folder is taken as it is.
+    fs::create_directories(dir_ / "sites" / "empty");
+    const Outcome empty = Command(
+        {"demo", "--home", home_.string(), "--output", (dir_ / "sites" / "empty").string()});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "sites" / "empty" / "index.html"));
+}
+
+// What --output refuses, before anything changes (exit 2).
+TEST_F(HomeTest, OutputRefusesFoldersItMustNotReplace) {
+    fs::create_directories(dir_ / "sites");
+    dir_.Write("sites/photos/holiday.jpg", "jpeg");
+    dir_.Write("sites/photos/index.html", "<p>my own page</p>");
+    dir_.Write("sites/file", "a file");
+    fs::create_directory_symlink(dir_ / "sites" / "photos", dir_ / "sites" / "link");
+    const auto sites_before = FilesBelow(dir_ / "sites");
+    const fs::path sites = dir_ / "sites";
+    const struct {
+        const char* name;
+        fs::path folder;
+        std::string err;
+    } cases[] = {
+        {"a folder of other files", sites / "photos",
+         "quorvane: cannot build the site: the folder '" + (sites / "photos").string() +
+             "' is not empty and holds no site built by Quorvane; a build replaces the pages of "
+             "the site's folder, so it goes only into a new or empty folder or one it built "
+             "before\n"},
+        {"a missing parent", sites / "none" / "site",
+         "quorvane: cannot build the site: the folder '" + (sites / "none").string() +
+             "', which is to hold the site's folder 'site', cannot be used: No such file or "
+             "directory\n"},
+        {"a file", sites / "file",
+         "quorvane: cannot build the site: the site's folder '" + (sites / "file").string() +
+             "' is not a folder\n"},
+        {"a file as the parent", sites / "file" / "site",
+         "quorvane: cannot build the site: '" + (sites / "file").string() +
+             "', which is to hold the site's folder, is not a folder\n"},
+        {"a symbolic link", sites / "link",
+         "quorvane: cannot build the site: the site's folder '" + (sites / "link").string() +
+             "' is a symbolic link; give the folder it leads to\n"},
+        {"the root", "/",
+         "quorvane: cannot build the site: the site's folder '/' must be a full "
+         "path that ends in the folder's name\n"},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"demo", "build"}) {
+            std::vector<std::string> args = {command, "--home", home_.string(), "--output",
+                                             c.folder.string()};
+            if (command == std::string("build")) {
+                const std::string arts = (home_ / "apparticles").string();
+                args.insert(args.end(), {"--articles", arts, "--main", "helping a friend.txt"});
+                for (int k = 0; k < 4; ++k)
+                    args.insert(args.end(), {"--featured", "exercise and mood.txt"});
+            }
+            const Outcome run = Command(args);
+            EXPECT_EQ(run.status, 2) << c.name << " " << command;
+            EXPECT_EQ(run.out, "") << c.name << " " << command;
+            EXPECT_EQ(run.err, c.err) << c.name << " " << command;
+        }
+    }
+    EXPECT_EQ(FilesBelow(dir_ / "sites"), sites_before);
+    EXPECT_FALSE(fs::exists(home_ / "output"));
+}
+
+// A site of its own has its own lock: a build of it refuses to run beside
+// another, and the remains of a build that was killed are cleared first.
+TEST_F(HomeTest, OutputKeepsTheLockAndTheStagingOfItsSite) {
+    fs::create_directories(dir_ / "sites");
+    const fs::path site = dir_ / "sites" / "mine";
+    const site::SitePaths paths = site::PathsOfSiteFolder(site);
+    EXPECT_EQ(paths.lock, dir_ / "sites" / ".mine.lock");
+    EXPECT_EQ(paths.staging, dir_ / "sites" / ".mine.staging");
+    EXPECT_EQ(paths.aside, dir_ / "sites" / ".mine.aside");
+    ASSERT_EQ(Command({"demo", "--home", home_.string(), "--output", site.string()}).status, 0);
+    const auto before = FilesBelow(site);
+    {
+        site::SiteLock lock;
+        std::string error;
+        ASSERT_EQ(lock.TryLock(paths.lock, &error), site::SiteLock::Result::kLocked) << error;
+        const Outcome busy = Command({"demo", "--home", home_.string(), "--output", site.string()});
+        EXPECT_EQ(busy.status, 2);
+        EXPECT_EQ(busy.out, "");
+        EXPECT_EQ(busy.err, "quorvane: another build of this site is running\n");
+        // Another site beside it builds meanwhile.
+        EXPECT_EQ(Command({"demo", "--home", home_.string(), "--output",
+                           (dir_ / "sites" / "other").string()})
+                      .status,
+                  0);
+    }
+    EXPECT_EQ(FilesBelow(site), before);
+    // What a killed build left: its staging folder, half filled.
+    dir_.Write("sites/.mine.staging/index.html", "half");
+    const Outcome run = Command({"demo", "--home", home_.string(), "--output", site.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Names(dir_ / "sites"),
+              (std::set<std::string>{".mine.lock", "mine", ".other.lock", "other"}));
+}
+
+// Two article packs built side by side, each into its own folder: neither
+// build touches the other's site.
+TEST_F(HomeTest, TwoArticlePacksSideBySide) {
+    for (const char* pack : {"garden", "kitchen"}) {
+        for (const char* n : {"one", "two", "three", "four", "five", "six"}) {
+            dir_.Write(std::string(pack) + "/" + pack + "-" + n + ".txt",
+                       std::string(pack) + " " + n + "\nAbout " + n + ".");
+        }
+    }
+    fs::create_directories(dir_ / "sites");
+    std::map<std::string, std::map<std::string, std::string>> built;
+    for (const std::string pack : {"garden", "kitchen"}) {
+        std::vector<std::string> args = {"build",
+                                         "--home",
+                                         home_.string(),
+                                         "--articles",
+                                         (dir_ / pack).string(),
+                                         "--main",
+                                         pack + "-one.txt",
+                                         "--output",
+                                         (dir_ / "sites" / pack).string()};
+        for (const char* n : {"two", "three", "four", "five"})
+            args.insert(args.end(), {"--featured", pack + "-" + n + ".txt"});
+        const Outcome run = Command(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, (dir_ / "sites" / pack / "index.html").string() + "\n");
+        EXPECT_EQ(WithoutSeconds(run.err), "quorvane: built 6 pages in SECONDS s\n");
+        built[pack] = FilesBelow(dir_ / "sites" / pack);
+    }
+    for (const std::string pack : {"garden", "kitchen"}) {
+        EXPECT_EQ(FilesBelow(dir_ / "sites" / pack), built[pack]) << pack;
+        std::set<std::string> pages;
+        for (const auto& [name, bytes] : built[pack]) {
+            if (name.size() > 5 && name.substr(name.size() - 5) == ".html") pages.insert(name);
+        }
+        EXPECT_EQ(pages, (std::set<std::string>{"index.html", pack + "-two.html",
+                                                pack + "-three.html", pack + "-four.html",
+                                                pack + "-five.html", pack + "-six.html"}))
+            << pack;
+        EXPECT_NE(built[pack]["index.html"].find(pack + " one"), std::string::npos) << pack;
+    }
+    EXPECT_FALSE(fs::exists(home_ / "output"));
+}
+
+// --home naming a new or an empty folder fills it from the shipped data, says
+// so once, and builds there.
+TEST(ProgramFolder, HomeNamingANewOrEmptyFolderIsFilled) {
+    TempDir dir;
+    fs::create_directories(dir / "empty");
+    const struct {
+        fs::path home;
+        const char* said;
+    } cases[] = {{dir / "new" / "home", "created"}, {dir / "empty", "filled"}};
+    for (const auto& c : cases) {
+        const Outcome first = Command({"demo", "--home", c.home.string(), "--seed", "1"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const fs::path site = c.home / "output" / "template1";
+        EXPECT_EQ(first.out, (site / "index.html").string() + "\n");
+        EXPECT_EQ(WithoutSeconds(first.err), "quorvane: " + std::string(c.said) +
+                                                 " the program folder '" + c.home.string() +
+                                                 "' from the shipped data\n"
+                                                 "quorvane: built 12 pages in SECONDS s\n");
+        EXPECT_EQ(ReadAll(c.home / "rwdb.txt"),
+                  ReadAll(fs::path(QUORVANE_SOURCE_DIR) / "data" / "rwdb.txt"));
+        EXPECT_TRUE(fs::is_regular_file(c.home / "template2_novideo" / "index.html"));
+        const Outcome second = Command({"demo", "--home", c.home.string(), "--seed", "1"});
+        EXPECT_EQ(second.status, 0);
+        EXPECT_EQ(WithoutSeconds(second.err), "quorvane: built 12 pages in SECONDS s\n");
+    }
+    // A folder that holds anything is used as it is: nothing is brought in.
+    dir.Write("own/notes.txt", "mine");
+    const Outcome own = Command({"demo", "--home", (dir / "own").string()});
+    EXPECT_EQ(own.status, 2);
+    EXPECT_EQ(own.out, "");
+    EXPECT_EQ(own.err, "quorvane: the demo needs its five articles in '" +
+                           (dir / "own" / "apparticles").string() +
+                           "', which cannot be read: No such file or directory; nothing was "
+                           "built\n");
+    EXPECT_EQ(Names(dir / "own"), std::set<std::string>{"notes.txt"});
+}
+
 TEST_F(HomeTest, NoImagesMeansNoBackground) {
     fs::remove_all(home_ / "appimages");
     const Outcome run = Command({"demo", "--home", home_.string()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out,
-              "Done: Done! You can now create your site.\nError: Please select a background.\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quorvane: there is no background image: '" +
+                           (home_ / "appimages").string() +
+                           "' holds no .jpg image; name one with --set background=FILE\n");
 }
 
 TEST_F(HomeTest, MessagesSayOnlyWhatHappened) {
@@ -633,9 +1050,11 @@ TEST_F(HomeTest, MessagesSayOnlyWhatHappened) {
                                  "a.txt", "--featured", "a.txt", "--featured", "a.txt",
                                  "--featured", "a.txt", "--featured", "a.txt"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out,
-              "Incomplete: The site is incomplete: its index page (index.html) was not written.\n\n"
-              "These steps failed:\n- write page '" +
+    // No index page: nothing to name on standard output.
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "quorvane: built 4 of 5 pages, but not the index page index.html; 1 step "
+              "failed:\n  write page '" +
                   (Site() / "index.html").string() +
                   "': cannot write the page: is a folder, not a file\n");
     EXPECT_TRUE(fs::exists(Site() / "a.html"));
@@ -659,7 +1078,8 @@ TEST_F(HomeTest, MessagesSayOnlyWhatHappened) {
               "articles in '" +
                   (home_ / "apparticles").string() +
                   "', which holds 2 of them; nothing was built\",\"site\":\"\",\"pages\":[],"
-                  "\"failures\":[],\"warnings\":[],\"seconds\":0.000000}\n");
+                  "\"failures\":[],\"warnings\":[]," +
+                  kNothingWritten);
     EXPECT_FALSE(fs::exists(Site()));
 }
 
@@ -676,7 +1096,10 @@ TEST_F(HomeTest, AnEmptySlotLeavesTheOldSiteAsItWas) {
         args[6 + (k == 0 ? 0 : 2 * k)] = "";
         const Outcome run = Command(args);
         EXPECT_EQ(run.status, 2) << k;
-        EXPECT_EQ(run.out, "Missing Info: You need to select more articles for your site.\n") << k;
+        EXPECT_EQ(run.out, "") << k;
+        EXPECT_EQ(run.err,
+                  "quorvane: an article is missing: --main and each --featured must name one\n")
+            << k;
         EXPECT_EQ(ReadAll(Site() / "index.html"), index) << k;
     }
 }
@@ -741,15 +1164,9 @@ TEST_F(HomeTest, RewrittenBuildWithoutUsableRulesFails) {
         const Outcome run = Command(
             {"demo", "--home", home_.string(), "--seed", "3", "--set", "rewrite_articles=true"});
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.out,
-                  "Done: Done! You can now create your site.\n"
-                  "Incomplete: Some steps failed, and the site was built without them. Click the "
-                  "'Open Output Folder' to see the site\n\n"
-                  "These steps failed:\n- load rules '" +
-                      rules.string() + "': " + c.reason +
-                      "\n"
-                      "Site: " +
-                      (Site() / "index.html").string() + "\n")
+        EXPECT_EQ(run.out, (Site() / "index.html").string() + "\n") << c.name;
+        EXPECT_EQ(run.err, "quorvane: built 12 pages; 1 step failed:\n  load rules '" +
+                               rules.string() + "': " + c.reason + "\n")
             << c.name;
         const std::string original = ReadAll(home_ / "apparticles" / "exercise and mood.txt");
         EXPECT_NE(ReadAll(Site() / "exercise-and-mood.html").find(original.substr(18, 60)),

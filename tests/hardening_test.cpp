@@ -232,11 +232,11 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
         const ProgramExit run = RunProgram(args, AsAnotherUser());
         EXPECT_EQ(run.status, 2) << run.out;
         EXPECT_EQ(run.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":" +
-                               cli::JsonString("Cannot use the article '" +
+                               cli::JsonString("cannot use the article '" +
                                                (arts_ / "cr only.txt").string() +
                                                "' as the main article: Permission denied") +
                                ",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
-                               "\"seconds\":0.000000}\n");
+                               "\"pages_written\":0,\"pages_failed\":0,\"seconds\":0.000000}\n");
         EXPECT_EQ(Snapshot(home_), home);
         EXPECT_EQ(Snapshot(arts_), articles);
     }
@@ -251,9 +251,9 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
         EXPECT_EQ(run.status, 1) << run.out;
         const std::string site = (home_ / "output" / "template1").string();
         EXPECT_NE(
-            run.out.find("\"message\":\"The site could not be finished, so '" + site +
-                         "' is left as it was.\\n\\nThese steps failed:\\n- write site folder '" +
-                         site + "': Permission denied\""),
+            run.out.find("\"message\":\"the site could not be finished, so '" + site +
+                         "' is left as it was; 1 step failed:\\n  write site folder '" + site +
+                         "': Permission denied\""),
             std::string::npos)
             << run.out;
         EXPECT_EQ(Snapshot(home_), home);
@@ -392,9 +392,9 @@ TEST_F(HardeningTest, LinksThatLeadOutOfTheOutputFolderAreRefused) {
                       real_output.string() + "' (to '" + c.target +
                       "'); the build writes only inside it";
         EXPECT_EQ(run.out, "{\"status\":\"refused\",\"title\":\"Error\",\"message\":" +
-                               cli::JsonString("Cannot build the site: " + problem) +
+                               cli::JsonString("cannot build the site: " + problem) +
                                ",\"site\":\"\",\"pages\":[],\"failures\":[],\"warnings\":[],"
-                               "\"seconds\":0.000000}\n")
+                               "\"pages_written\":0,\"pages_failed\":0,\"seconds\":0.000000}\n")
             << c.name;
         EXPECT_EQ(Snapshot(outside.path()), outside_before) << c.name;
     }

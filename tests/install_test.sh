@@ -37,7 +37,9 @@ for f in share/applications/quorvane.desktop share/icons/hicolor/scalable/apps/q
     share/icons/hicolor/16x16/apps/quorvane.png share/icons/hicolor/32x32/apps/quorvane.png \
     share/icons/hicolor/48x48/apps/quorvane.png share/icons/hicolor/64x64/apps/quorvane.png \
     share/icons/hicolor/128x128/apps/quorvane.png share/icons/hicolor/256x256/apps/quorvane.png \
-    share/man/man1/quorvane.1 share/man/man1/quorvane-gui.1; do
+    share/man/man1/quorvane.1.gz share/man/man1/quorvane-gui.1.gz \
+    share/doc/quorvane/copyright share/doc/quorvane/changelog.gz \
+    share/bash-completion/completions/quorvane share/bash-completion/completions/quorvane-gui; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 desktop-file-validate "$prefix/share/applications/quorvane.desktop" || fail "the menu entry is not valid"
@@ -58,7 +60,8 @@ done
 dpkg-deb -c "$deb" > "$scratch/contents.txt"
 for f in ./usr/bin/quorvane ./usr/bin/quorvane-gui ./usr/share/quorvane/rwdb.txt \
     ./usr/share/quorvane/template1/index.html ./usr/share/applications/quorvane.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/quorvane.svg ./usr/share/man/man1/quorvane.1; do
+    ./usr/share/icons/hicolor/scalable/apps/quorvane.svg ./usr/share/man/man1/quorvane.1.gz \
+    ./usr/share/bash-completion/completions/quorvane; do
     grep -q " $f\$" "$scratch/contents.txt" || fail "the package lacks $f"
 done
 
@@ -86,9 +89,14 @@ as_user "$prefix/bin/quorvane" demo --seed 1 > "$scratch/run1.out" 2> "$scratch/
     fail "the first demo run failed"
 }
 site=$folder/output/template1
-[ "$(tail -n 1 "$scratch/run1.out")" = "Site: $site/index.html" ] ||
+# Standard output holds the site's index page and nothing else; what happened
+# goes to standard error.
+[ "$(cat "$scratch/run1.out")" = "$site/index.html" ] ||
     fail "the first run printed: $(cat "$scratch/run1.out")"
-[ "$(cat "$scratch/run1.err")" = "quorvane: created the program folder '$folder' from the shipped data" ] ||
+[ "$(head -n 1 "$scratch/run1.err")" = "quorvane: created the program folder '$folder' from the shipped data" ] ||
+    fail "the first run said: $(cat "$scratch/run1.err")"
+built='^quorvane: built 12 pages in [0-9.]* s$'
+[ "$(wc -l < "$scratch/run1.err")" = 2 ] && tail -n 1 "$scratch/run1.err" | grep -q "$built" ||
     fail "the first run said: $(cat "$scratch/run1.err")"
 [ -s "$site/index.html" ] || fail "no site in $site"
 cmp -s "$prefix/share/quorvane/rwdb.txt" "$folder/rwdb.txt" || fail "rwdb.txt was not copied"
@@ -102,7 +110,8 @@ as_user "$prefix/bin/quorvane" demo --seed 1 > "$scratch/run2.out" 2> "$scratch/
     cat "$scratch/run2.out" "$scratch/run2.err" >&2
     fail "the second demo run failed"
 }
-[ ! -s "$scratch/run2.err" ] || fail "the second run said: $(cat "$scratch/run2.err")"
+[ "$(wc -l < "$scratch/run2.err")" = 1 ] && grep -q "$built" "$scratch/run2.err" ||
+    fail "the second run said: $(cat "$scratch/run2.err")"
 for t in template1 template1_novideo; do
     [ "$(tail -n 1 "$folder/$t/index.html")" = "$marker" ] || fail "$t/index.html was overwritten"
 done

@@ -105,9 +105,9 @@ struct OldSite {
 // The whole output of a build that did not switch, the failed steps given as
 // a regular expression.
 std::string NotFinishedOutput(const fs::path& site, const std::string& failures) {
-    return Literally("Error: The site could not be finished, so '" + site.string() +
-                     "' is left as it was.\n\nThese steps failed:\n") +
-           failures + "\n";
+    return Literally("quorvane: the site could not be finished, so '" + site.string() +
+                     "' is left as it was; ") +
+           "[0-9]+ steps? failed:\n" + failures + "\n";
 }
 
 TEST(OldSite, FilesTheBuildCannotKeepLeaveTheOldSiteAsItWas) {
@@ -133,7 +133,7 @@ TEST(OldSite, FilesTheBuildCannotKeepLeaveTheOldSiteAsItWas) {
                     throw fs::filesystem_error("chown", p, {});
             }
             fs::permissions(folder, static_cast<fs::perms>(mode));
-            return Literally("- keep old file '" + folder.string() +
+            return Literally("  keep old file '" + folder.string() +
                              "': cannot list the folder: Permission denied");
         };
     };
@@ -156,7 +156,7 @@ TEST(OldSite, FilesTheBuildCannotKeepLeaveTheOldSiteAsItWas) {
              const fs::path file = site / "assets" / "roots-own.txt";
              std::ofstream(file) << "root's";
              fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-             return Literally("- keep old file '" + file.string() +
+             return Literally("  keep old file '" + file.string() +
                               "': cannot keep it: Permission denied");
          },
          AsAnotherUser()},
@@ -169,7 +169,7 @@ TEST(OldSite, FilesTheBuildCannotKeepLeaveTheOldSiteAsItWas) {
              for (int i = 0; i < 80; ++i) deep /= "d";
              fs::create_directories(deep);
              std::ofstream(deep / "bottom.txt") << "far down";
-             return Literally("- keep old file '" + site.string()) +
+             return Literally("  keep old file '" + site.string()) +
                     "(/d)+': cannot list the folder: Too many open files";
          },
          "ulimit -n 32;"},
@@ -253,7 +253,7 @@ TEST(OldSite, AFileSystemMountedInsideTheOldSiteIsRefusedBeforeAnythingChanges) 
         EXPECT_EQ(ReadAll(results),
                   "2\nunchanged\n1 not kept: " + mount_point.string() + ": " + kNotEntered +
                       "\nremoval: '" + mount_point.string() + "': " + kNotEntered +
-                      "\nmounted, 1048576 bytes\nError: Cannot build the site: '" +
+                      "\nmounted, 1048576 bytes\nquorvane: cannot build the site: '" +
                       mount_point.string() +
                       "' is another file system, mounted inside the site; the "
                       "build never crosses into another file system\n");

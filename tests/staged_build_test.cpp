@@ -323,7 +323,7 @@ TEST(StagedBuild, ASecondBuildOfTheSameSiteIsRefused) {
         // nothing changed.
         const Exit run = Program(CommandLine(s));
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "Error: another build of this site is running\n");
+        EXPECT_EQ(run.out, "quorvane: another build of this site is running\n");
         const site::BuildReport report = s.Build();
         EXPECT_EQ(report.status, site::BuildStatus::kRefused);
         EXPECT_EQ(report.title, "Error");
@@ -540,8 +540,8 @@ TEST(StagedBuild, ACommandFailingToFinishExitsWithOne) {
     fs::create_directory(s.home / "output" / ".template1.lock");
     const Exit run = Program(CommandLine(s));
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_EQ(run.out, "Error: The site could not be finished, so '" + s.Site().string() +
-                           "' is left as it was.\n\nThese steps failed:\n- lock site '" +
+    EXPECT_EQ(run.out, "quorvane: the site could not be finished, so '" + s.Site().string() +
+                           "' is left as it was; 1 step failed:\n  lock site '" +
                            (s.home / "output" / ".template1.lock").string() +
                            "': Is a directory\n");
     EXPECT_EQ(Tree(s.Site()), old_site);

@@ -109,7 +109,14 @@ TEST_F(SuggestCommand, HelpAndUsage) {
     EXPECT_EQ(help.out, std::string(cli::kSuggestUsage) + "\nProgram folder: " + home() + "\n");
     const Outcome missing = Suggest({"--home", home(), "suggest"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "quorvane: WORD is required\nRun 'quorvane --help' for usage.\n");
+    EXPECT_EQ(missing.err,
+              "quorvane suggest: WORD is required (a word, or a phrase of up to four words)\n"
+              "Run 'quorvane suggest --help' for its options.\n");
+    const Outcome five = Suggest({"--home", home(), "suggest", "a", "b", "c", "d", "e"});
+    EXPECT_EQ(five.status, 2);
+    EXPECT_EQ(five.err,
+              "quorvane suggest: unexpected argument 'e'\n"
+              "Run 'quorvane suggest --help' for its options.\n");
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "cli/command_build.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <new>
 
+#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "kit/file_kit.h"
 #include "kit/unicode.h"
@@ -49,9 +48,24 @@ bool LoadSettings(const BuildOptions& options, site::SiteSettings* settings, std
     return true;
 }
 
+// The site folder --output names: a full path without "." or ".." parts and
+// without a trailing "/", so that its parent is the folder that holds it.
+std::filesystem::path OutputFolder(const std::string& output) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(output, ec).lexically_normal();
+    if (folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
+    return folder;
+}
+
 int Finish(const CommonOptions& common, site::BuildRequest& request, const BuildOptions& options,
            std::ostream& out, std::ostream& err) {
     request.program_folder = common.program_folder;
+    if (options.has_output) {
+        if (options.output.empty())
+            return RefuseBuild("--output needs a folder, not an empty text", options.json, out,
+                               err);
+        request.site_folder = OutputFolder(options.output);
+    }
     request.background = ResolveBackground(common.program_folder, request.settings.background);
     kit::Random random = common.MakeRandom();
     std::unique_ptr<site::BodyRewriter> rewriter;
@@ -89,18 +103,20 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
         report.status = site::BuildStatus::kFailedSteps;
         report.title = "Error";
         report.message = "The build stopped: there is not enough memory to go on.";
-        report.site = site::SiteFolder(request.program_folder, request.settings.cboVariation);
+        report.site = site::SiteFolder(request);
         report.failures.push_back(
             {"build", report.site.string(), "there is not enough memory to go on"});
     }
+    const std::size_t pages_to_write = site::PagesToWrite(request);
+    report.message = CommandLineMessage(report, pages_to_write, common.program_folder);
     if (options.json) {
-        out << ReportJson(report) << "\n";
+        out << ReportJson(report, pages_to_write) << "\n";
         return ExitStatus(report.status);
     }
     for (const std::string& w : report.warnings) err << "quorvane: warning: " << w << "\n";
-    out << report.title << ": " << report.message << "\n";
+    err << "quorvane: " << report.message << "\n";
     if (report.switched && site::WroteIndexPage(report)) {
-        out << "Site: " << (report.site / "index.html").string() << "\n";
+        out << (report.site / "index.html").string() << "\n";
     }
     return ExitStatus(report.status);
 }
@@ -116,20 +132,23 @@ site::Slot SlotFromName(const std::string& articles, const std::string& name) {
 }  // namespace
 
 const char* const kBuildUsage =
-    "Usage: quorvane build [options]\n"
+    "Usage: quorvane build [options] --articles DIR --main NAME --featured NAME (four times)\n"
     "\n"
-    "Builds a site from an article folder into <home>/output/template<variation>.\n"
+    "Builds a site from an article folder into <home>/output/template<variation>,\n"
+    "or into the folder --output names. Prints the path of the site's index.html.\n"
     "\n"
     "Options:\n"
     "  --articles DIR    the article folder (required)\n"
     "  --main NAME       the main article: a file name in the article folder, or a path "
     "(required)\n"
     "  --featured NAME   featured articles 1 to 4, given four times in order (required)\n"
+    "  --output DIR      the site's folder: a new or empty folder, or a site built there before\n"
     "  --config FILE     a settings file (TOML)\n"
     "  --set KEY=VALUE   one setting over the settings file; repeatable\n"
     "  --json            print the build report as one JSON object\n"
     "  --seed N          seed of every random choice of the build\n"
     "  --home DIR        the program folder (templates, rwdb.txt, appimages, output)\n"
+    "  --version         the version\n"
     "  -h, --help        this text\n"
     "\n"
     "Exit status: 0 every page written, 1 some steps failed (listed), 2 nothing changed.\n";
@@ -138,35 +157,39 @@ const char* const kDemoUsage =
     "Usage: quorvane demo [options]\n"
     "\n"
     "Loads the demo articles of <home>/apparticles with the demo settings, then builds\n"
-    "the site as 'quorvane build' does.\n"
+    "the site as 'quorvane build' does. Prints the path of the site's index.html.\n"
     "\n"
     "Options:\n"
+    "  --output DIR      the site's folder: a new or empty folder, or a site built there before\n"
     "  --config FILE     a settings file (TOML), over the demo settings\n"
     "  --set KEY=VALUE   one setting over the settings file; repeatable\n"
     "  --json            print the build report as one JSON object\n"
     "  --seed N          seed of every random choice of the build\n"
     "  --home DIR        the program folder (templates, rwdb.txt, appimages, apparticles, output)\n"
+    "  --version         the version\n"
     "  -h, --help        this text\n"
     "\n"
     "Exit status: 0 every page written, 1 some steps failed (listed), 2 nothing changed.\n";
 
-void AddBuildOptions(CLI::App* command, BuildOptions* options, bool with_selection) {
-    command->set_help_flag("-h,--help", "this text");
-    if (with_selection) {
-        command->add_option("--articles", options->articles, "the article folder")->required();
-        command->add_option("--main", options->main, "the main article")->required();
-        command
-            ->add_option("--featured", options->featured,
-                         "featured articles 1 to 4, given four times in order")
-            ->required()
-            ->expected(1)
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+std::string SettingsHelp() {
+    std::string text =
+        "\nSettings, for --set KEY=VALUE (plain text) or KEY = \"VALUE\" in the --config file:\n";
+    std::string line = " ";
+    const std::vector<std::string> keys = site::SettingKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string word = " " + keys[i] + (i + 1 < keys.size() ? "," : "");
+        if (line.size() + word.size() > 79) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += word;
     }
-    command->add_option("--config", options->config, "a settings file (TOML)");
-    command->add_option("--set", options->sets, "KEY=VALUE, one setting over the settings file")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    command->add_flag("--json", options->json, "print the build report as one JSON object");
+    text += line + "\n";
+    text +=
+        "  variation names a template (1 for template1/, 2 for template2/, ...); background\n"
+        "  a file in <home>/appimages or a path; rewrite_articles, keep_capitals and\n"
+        "  keep_original are true or false.\n";
+    return text;
 }
 
 std::string JsonString(std::string_view text) {
@@ -205,7 +228,7 @@ int RefuseBuild(const std::string& message, bool json, std::ostream& out, std::o
         report.status = site::BuildStatus::kRefused;
         report.title = "Error";
         report.message = message;
-        out << ReportJson(report) << "\n";
+        out << ReportJson(report, 0) << "\n";
     } else {
         err << "quorvane: " << message << "\n";
     }
@@ -227,11 +250,6 @@ std::string ResolveBackground(const std::filesystem::path& program_folder,
 
 int RunBuild(const CommonOptions& common, const BuildOptions& options, std::ostream& out,
              std::ostream& err) {
-    if (options.featured.size() != 4) {
-        return RefuseBuild("--featured must be given exactly four times, not " +
-                               std::to_string(options.featured.size()),
-                           options.json, out, err);
-    }
     site::BuildRequest request;
     std::string error;
     if (!LoadSettings(options, &request.settings, &error))
@@ -270,11 +288,50 @@ int RunDemo(const CommonOptions& common, const BuildOptions& options, std::ostre
     if (request.settings.background.empty() && demo.background >= 0) {
         request.settings.background = demo.images[static_cast<std::size_t>(demo.background)];
     }
-    if (!options.json) out << site::kDemoDoneTitle << ": " << site::kDemoDoneText << "\n";
     return Finish(common, request, options, out, err);
 }
 
-std::string ReportJson(const site::BuildReport& report) {
+std::string CommandLineMessage(const site::BuildReport& report, std::size_t pages_to_write,
+                               const std::filesystem::path& program_folder) {
+    if (report.status == site::BuildStatus::kRefused) {
+        // The window's words for these two, the command line's own here.
+        if (report.message == site::kMissingInfoText)
+            return "an article is missing: --main and each --featured must name one";
+        if (report.message == site::kNoBackgroundText) {
+            return "there is no background image: '" + (program_folder / "appimages").string() +
+                   "' holds no .jpg image; name one with --set background=FILE";
+        }
+        return AsMessageLine(report.message);
+    }
+    const std::size_t written = report.switched ? report.pages.size() : 0;
+    std::string text;
+    if (!report.switched) {
+        text =
+            "the site could not be finished, so '" + report.site.string() + "' is left as it was";
+    } else if (report.failures.empty()) {
+        char seconds[32];
+        // Two significant figures for a build of a few milliseconds.
+        std::snprintf(seconds, sizeof seconds, report.seconds < 0.1 ? "%.3f" : "%.2f",
+                      report.seconds);
+        return "built " + Counted(written, "page", "pages") + " in " + seconds + " s";
+    } else {
+        text = "built " + (written < pages_to_write ? std::to_string(written) + " of " +
+                                                          Counted(pages_to_write, "page", "pages")
+                                                    : Counted(written, "page", "pages"));
+        if (!site::WroteIndexPage(report)) text += ", but not the index page index.html";
+    }
+    text += "; " + Counted(report.failures.size(), "step", "steps") + " failed:";
+    for (const site::BuildFailure& f : report.failures)
+        text += "\n  " + f.step + " '" + f.path + "': " + f.reason;
+    return text;
+}
+
+std::string ReportJson(const site::BuildReport& report, std::size_t pages_to_write) {
+    const std::size_t written = report.switched ? report.pages.size() : 0;
+    const std::size_t failed =
+        report.status == site::BuildStatus::kRefused || written >= pages_to_write
+            ? 0
+            : pages_to_write - written;
     std::string json = "{\"status\":" + JsonString(StatusName(report.status)) +
                        ",\"title\":" + JsonString(report.title) +
                        ",\"message\":" + JsonString(report.message) +
@@ -298,7 +355,8 @@ std::string ReportJson(const site::BuildReport& report) {
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.6f", report.seconds);
-    json += "],\"seconds\":" + std::string(seconds) + "}";
+    json += "],\"pages_written\":" + std::to_string(written) +
+            ",\"pages_failed\":" + std::to_string(failed) + ",\"seconds\":" + seconds + "}";
     return json;
 }
 

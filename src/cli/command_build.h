@@ -9,10 +9,6 @@
 #include "cli/command_options.h"
 #include "site/build.h"
 
-namespace CLI {
-class App;
-}
-
 namespace quorvane::cli {
 
 struct BuildOptions {
@@ -22,22 +18,35 @@ struct BuildOptions {
     std::string config;
     std::vector<std::string> sets;
     bool json = false;
+    std::string output;  // --output DIR, when `has_output`
+    bool has_output = false;
 };
-
-// `with_selection` adds --articles, --main and --featured (build only).
-void AddBuildOptions(CLI::App* command, BuildOptions* options, bool with_selection);
 
 int RunBuild(const CommonOptions& common, const BuildOptions& options, std::ostream& out,
              std::ostream& err);
 int RunDemo(const CommonOptions& common, const BuildOptions& options, std::ostream& out,
             std::ostream& err);
 
-// The usage texts of the two commands.
+// The usage texts of the two commands, and what their help adds: every
+// setting, with its value by default.
 extern const char* const kBuildUsage;
 extern const char* const kDemoUsage;
+std::string SettingsHelp();
 
-// The build report as one JSON object.
-std::string ReportJson(const site::BuildReport& report);
+// What the command line says of a build that ran or was refused, without the
+// leading "quorvane: ": "built 12 pages in 0.08 s"; with failed steps their
+// count after the pages built ("built 11 of 12 pages; 1 step failed:") and a
+// line each ("  write page '<path>': <reason>"); a build that could not
+// finish says that the old site is left as it was; a refusal is the reason.
+// `pages_to_write` is the number of pages the build was to write.
+std::string CommandLineMessage(const site::BuildReport& report, std::size_t pages_to_write,
+                               const std::filesystem::path& program_folder);
+
+// The build report as one JSON object: its status, title, message, site,
+// pages, failures and warnings, the pages written and the pages that were to
+// be written but are not in the site ("pages_written", "pages_failed"), and
+// the seconds it took.
+std::string ReportJson(const site::BuildReport& report, std::size_t pages_to_write);
 
 // A refusal before the build starts, as the build reports one: printed as
 // "quorvane: <message>" on `err`, or with `json` as one JSON object with the

@@ -29,15 +29,6 @@ const char* const kSuggestUsage =
     "  --home DIR        the program folder\n"
     "  -h, --help        this text\n";
 
-void AddSuggestOptions(CLI::App* command, SuggestOptions* options) {
-    command->set_help_flag("-h,--help", "this text");
-    command->add_option("WORD", options->words, "the word or phrase")->required();
-    command->add_option("--context", options->context, "the sentence that holds the word");
-    command->add_flag("--json", options->json, "print one JSON object");
-    command->add_option("--suggestions", options->suggestions, "the suggestion file");
-    command->add_option("--rules", options->rules, "the rule file whose terms are marked");
-}
-
 namespace {
 
 std::string Score(double score) {

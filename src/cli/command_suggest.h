@@ -8,10 +8,6 @@
 
 #include "cli/command_options.h"
 
-namespace CLI {
-class App;
-}
-
 namespace quorvane::cli {
 
 struct SuggestOptions {
@@ -23,8 +19,6 @@ struct SuggestOptions {
 };
 
 extern const char* const kSuggestUsage;
-
-void AddSuggestOptions(CLI::App* command, SuggestOptions* options);
 
 // Prints the candidates one a line ("large 0.83", with " (rule base)" after a
 // term the rule base rewrites) or as one JSON object. Exit 0 with candidates,

@@ -1,7 +1,5 @@
 #include "cli/command_text.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <iterator>
 #include <new>
@@ -25,6 +23,7 @@ const char* const kSpinUsage =
     "  --check           report the first unbalanced brace or the number of variants\n"
     "  --seed N          seed of the random choices\n"
     "  --home DIR        the program folder\n"
+    "  --version         the version\n"
     "  -h, --help        this text\n";
 
 const char* const kRewriteUsage =
@@ -41,27 +40,8 @@ const char* const kRewriteUsage =
     "  --keep-original   each group offers the word as it stood first\n"
     "  --seed N          seed of the random choices\n"
     "  --home DIR        the program folder\n"
+    "  --version         the version\n"
     "  -h, --help        this text\n";
-
-void AddSpinOptions(CLI::App* command, SpinOptions* options) {
-    command->set_help_flag("-h,--help", "this text");
-    command->add_option("FILE", options->file, "the spintax text (\"-\" reads standard input)")
-        ->required();
-    command->add_flag("--check", options->check,
-                      "report the first unbalanced brace or the number of variants");
-}
-
-void AddRewriteOptions(CLI::App* command, RewriteOptions* options) {
-    command->set_help_flag("-h,--help", "this text");
-    command->add_option("FILE", options->file, "the article (\"-\" reads standard input)")
-        ->required();
-    command->add_option("--rules", options->rules, "the rule file (default <home>/rwdb.txt)");
-    command->add_flag("--spintax", options->spintax, "print the spintax instead of one variant");
-    command->add_flag("--keep-capitals", options->keep_capitals,
-                      "options keep the capitals of the word they replace");
-    command->add_flag("--keep-original", options->keep_original,
-                      "each group offers the word as it stood first");
-}
 
 namespace {
 

@@ -6,10 +6,6 @@
 
 #include "cli/command_options.h"
 
-namespace CLI {
-class App;
-}
-
 namespace quorvane::cli {
 
 struct SpinOptions {
@@ -29,9 +25,6 @@ struct RewriteOptions {
 // The usage texts of the two commands.
 extern const char* const kSpinUsage;
 extern const char* const kRewriteUsage;
-
-void AddSpinOptions(CLI::App* command, SpinOptions* options);
-void AddRewriteOptions(CLI::App* command, RewriteOptions* options);
 
 int RunSpin(const CommonOptions& common, const SpinOptions& options, std::istream& in,
             std::ostream& out, std::ostream& err);

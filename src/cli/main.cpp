@@ -55,10 +55,7 @@ int main(int argc, char** argv) {
     if (status >= 0) return status;
 
     if (!WindowCanOpen()) {
-        std::cerr
-            << "quorvane: no command given, and there is no display to open the main window on "
-               "(DISPLAY and WAYLAND_DISPLAY are not set).\n"
-               "Run 'quorvane --help' for the commands.\n";
+        std::cerr << quorvane::cli::NoDisplayMessage("quorvane", true);
         return quorvane::cli::kExitRefused;
     }
     ::signal(SIGPIPE, SIG_DFL);

@@ -40,6 +40,28 @@ bool DataBeside(const fs::path& folder) {
            fs::is_directory(folder / "template1", ec);
 }
 
+// The shipped data of the program in `exe`: <exe>/../share/quorvane for an
+// installed program, else <exe>/share/quorvane (the copy a build folder
+// holds); "" when neither is a folder.
+fs::path ShippedData(const fs::path& exe) {
+    std::error_code ec;
+    for (const fs::path& shipped :
+         {exe.parent_path() / "share" / "quorvane", exe / "share" / "quorvane"}) {
+        if (fs::is_directory(shipped, ec)) return shipped;
+    }
+    return {};
+}
+
+// True when `folder` does not exist or is an empty folder.
+bool NewOrEmpty(const fs::path& folder) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(folder, ec);
+    if (status.type() == fs::file_type::not_found) return true;
+    if (!fs::is_directory(status)) return false;
+    const bool empty = fs::is_empty(folder, ec);
+    return !ec && empty;
+}
+
 // $XDG_DATA_HOME/quorvane; ~/.local/share/quorvane when XDG_DATA_HOME is unset,
 // empty or relative (relative values are to be ignored); "" without a home.
 fs::path UserDataFolder(const FolderEnvironment& env) {
@@ -379,9 +401,16 @@ FolderEnvironment CurrentFolderEnvironment() {
 }
 
 ProgramFolderPlace LocateProgramFolder(const std::string& home, const FolderEnvironment& env) {
-    if (!home.empty()) return {fs::absolute(home), {}};
-    if (!env.quorvane_home.empty()) return {fs::absolute(env.quorvane_home), {}};
     const fs::path& exe = env.executable_folder;
+    // A folder named by the user is used as it is, unless it is new or empty:
+    // then it is filled as the user's own folder is.
+    const auto named = [&exe](const std::string& folder) -> ProgramFolderPlace {
+        const fs::path path = fs::absolute(folder);
+        if (NewOrEmpty(path)) return {path, ShippedData(exe)};
+        return {path, {}};
+    };
+    if (!home.empty()) return named(home);
+    if (!env.quorvane_home.empty()) return named(env.quorvane_home);
     if (DataBeside(exe)) return {exe, {}};
     const fs::path shipped = exe.parent_path() / "share" / "quorvane";
     std::error_code ec;
@@ -395,6 +424,8 @@ ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place) {
     if (place.shipped.empty()) return setup;
     std::error_code ec;
     const bool existed = fs::exists(fs::symlink_status(place.folder, ec));
+    const bool was_empty =
+        existed && fs::is_directory(place.folder, ec) && fs::is_empty(place.folder, ec) && !ec;
     fs::create_directories(place.folder, ec);
     Fd root(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (ec || !root.ok()) {
@@ -408,9 +439,11 @@ ProgramFolderSetup SetUpProgramFolder(const ProgramFolderPlace& place) {
         setup.error = error;
         return setup;
     }
-    if (!existed) {
-        setup.notices.push_back("created the program folder '" + place.folder.string() +
-                                "' from the shipped data");
+    if (!existed || was_empty) {
+        setup.notices.push_back((existed ? "filled the program folder '"
+                                         : "created the program "
+                                           "folder '") +
+                                place.folder.string() + "' from the shipped data");
     }
     // A fill that was stopped (killed, the machine off) left its temporary files.
     for (const auto& [folder, names] : NamesWritten(files))

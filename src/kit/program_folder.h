@@ -5,7 +5,9 @@
 //
 // Three cases, in this order:
 // 1. `--home DIR`, else QUORVANE_HOME when set and not empty: that folder, used
-//    as it is.
+//    as it is; when it does not exist or is empty, filled from the shipped data
+//    (<executable folder>/../share/quorvane, or the copy a build folder holds
+//    in <executable folder>/share/quorvane) as in case 3.
 // 2. The executable sits beside its data (a build folder: rwdb.txt or template1
 //    beside it): the executable's folder, used as it is.
 // 3. The shipped data lies at <executable folder>/../share/quorvane (an

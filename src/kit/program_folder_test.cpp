@@ -27,6 +27,11 @@ TEST(ProgramFolder, LocateChoosesTheFolderInOrder) {
     const fs::path installed = dir / "prefix/bin";
     const fs::path shipped = dir / "prefix/share/quorvane";
     const std::string user = (dir / "user").string();
+    // A build folder holds its own copy of the shipped data.
+    dir.Write("build-with-copy/rwdb.txt", "{a|b}\n");
+    dir.Write("build-with-copy/share/quorvane/rwdb.txt", "{a|b}\n");
+    dir.Write("in-use/rwdb.txt", "{a|b}\n");
+    fs::create_directories(dir / "empty");
 
     struct Case {
         const char* what;
@@ -35,15 +40,40 @@ TEST(ProgramFolder, LocateChoosesTheFolderInOrder) {
         fs::path folder;
         fs::path shipped;
     } cases[] = {
-        {"--home wins over everything",
+        {"--home wins over everything; a new folder is filled",
          "/srv/q",
          {installed, "/env/q", "/xdg", user},
          "/srv/q",
-         {}},
-        {"QUORVANE_HOME wins over the executable",
+         shipped},
+        {"QUORVANE_HOME wins over the executable; a new folder is filled",
          "",
          {installed, "/env/q", "/xdg", user},
          "/env/q",
+         shipped},
+        {"--home naming a folder in use: used as it is",
+         (dir / "in-use").string(),
+         {installed, "", "/xdg", user},
+         dir / "in-use",
+         {}},
+        {"--home naming an empty folder: filled",
+         (dir / "empty").string(),
+         {installed, "", "/xdg", user},
+         dir / "empty",
+         shipped},
+        {"QUORVANE_HOME naming a folder in use: used as it is",
+         "",
+         {installed, (dir / "in-use").string(), "/xdg", user},
+         dir / "in-use",
+         {}},
+        {"--home from a build folder: filled from its copy",
+         "/srv/q",
+         {dir / "build-with-copy", "", "/xdg", user},
+         "/srv/q",
+         dir / "build-with-copy/share/quorvane"},
+        {"--home from a build folder without a copy: nothing to fill from",
+         "/srv/q",
+         {dir / "build", "", "/xdg", user},
+         "/srv/q",
          {}},
         {"QUORVANE_HOME wins over a build folder",
          "",
@@ -249,6 +279,14 @@ TEST_F(SetUpTest, LinksInsideTheFolderAreNeverFollowed) {
     EXPECT_TRUE(fs::is_symlink(user_ / "rwdb.txt"));
     EXPECT_EQ(ReadAll(user_ / "apparticles/one.txt"), "One\nBody.\n");
     EXPECT_EQ(Start(), std::vector<std::string>{});  // said once
+}
+
+TEST_F(SetUpTest, AnEmptyFolderIsFilledAndSaysSoOnce) {
+    fs::create_directories(user_);
+    EXPECT_EQ(Start(), std::vector<std::string>{"filled the program folder '" + user_.string() +
+                                                "' from the shipped data"});
+    EXPECT_EQ(ReadAll(user_ / "template1/index.html"), "<html>#ARTICLE#</html>\n");
+    EXPECT_EQ(Start(), std::vector<std::string>{});
 }
 
 TEST_F(SetUpTest, AFolderThatCannotBeCreatedIsAnError) {

@@ -172,6 +172,12 @@ fs::path SiteFolder(const fs::path& program_folder, const std::string& variation
     return program_folder / "output" / ("template" + variation);
 }
 
+fs::path SiteFolder(const BuildRequest& request) {
+    return request.site_folder.empty()
+               ? SiteFolder(request.program_folder, request.settings.cboVariation)
+               : request.site_folder;
+}
+
 std::vector<std::string> RestArticles(const BuildRequest& request) {
     std::vector<std::string> rest;
     for (const std::string& name : request.article_files) {
@@ -217,7 +223,7 @@ BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewr
                        "Cannot use the background image '" + request.background + "': " + error);
     }
 
-    const SitePaths paths = PathsOfSite(request.program_folder, variation);
+    const SitePaths paths = PathsOfSiteFolder(SiteFolder(request));
     BuildReport report;
     report.site = paths.site;
     fs::create_directories(paths.output, ec);

@@ -28,6 +28,10 @@ struct BuildFailure {
 
 struct BuildRequest {
     std::filesystem::path program_folder;
+    // Where the site goes: an absolute path whose parent exists, or empty for
+    // <program_folder>/output/template<variation>. A folder of its own is
+    // refused when it is not empty and holds no site the build made there.
+    std::filesystem::path site_folder;
     SiteSettings settings;
     std::array<Slot, 5> lblSelected;
     // The article folder and its listed ".txt" files, in list order.
@@ -120,6 +124,8 @@ inline constexpr const char* kLoadRulesStep = "load rules";
 // The site folder of a variation.
 std::filesystem::path SiteFolder(const std::filesystem::path& program_folder,
                                  const std::string& variation);
+// The site folder of `request`: its own, or that of its variation.
+std::filesystem::path SiteFolder(const BuildRequest& request);
 
 // The rest articles of `request`: its listed files whose name is no slot's
 // shown name, in list order. The build writes a page for each.

@@ -108,7 +108,11 @@ std::string CheckOutputLinks(const fs::path& program_folder, const std::string& 
                "'); the build writes only into a real folder there";
     }
     if (!fs::is_directory(output_status)) return "";
-    const fs::path site = SiteFolder(program_folder, variation);
+    return CheckSiteLinks(SiteFolder(program_folder, variation), base);
+}
+
+std::string CheckSiteLinks(const fs::path& site, const fs::path& base) {
+    std::error_code ec;
     const fs::file_status site_status = fs::symlink_status(site, ec);
     if (fs::is_symlink(site_status)) {
         if (std::string problem = CheckLink(site, base); !problem.empty()) return problem;
@@ -116,9 +120,53 @@ std::string CheckOutputLinks(const fs::path& program_folder, const std::string& 
     struct stat site_stat {
     }, output_stat{};
     if (::stat(site.c_str(), &site_stat) != 0 || !S_ISDIR(site_stat.st_mode)) return "";
-    if (::stat(output.c_str(), &output_stat) == 0 && output_stat.st_dev != site_stat.st_dev)
+    if (::stat(site.parent_path().c_str(), &output_stat) == 0 &&
+        output_stat.st_dev != site_stat.st_dev)
         return OnAnotherFileSystem(site);
     return FirstWayOut(site, base, site_stat.st_dev);
+}
+
+std::string CheckSiteFolder(const fs::path& site) {
+    const fs::path parent = site.parent_path();
+    if (!site.is_absolute() || site.filename().empty() || site.filename() == "." ||
+        site.filename() == "..") {
+        return "the site's folder '" + site.string() +
+               "' must be a full path that ends in the folder's name";
+    }
+    struct stat st {};
+    if (::stat(parent.c_str(), &st) != 0) {
+        return "the folder '" + parent.string() + "', which is to hold the site's folder '" +
+               site.filename().string() + "', cannot be used: " + kit::ErrnoText(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return "'" + parent.string() + "', which is to hold the site's folder, is not a folder";
+    }
+    if (::lstat(site.c_str(), &st) != 0) {
+        if (errno == ENOENT) return "";  // made by the build
+        return "the site's folder '" + site.string() + "' cannot be used: " + kit::ErrnoText(errno);
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return "the site's folder '" + site.string() +
+               "' is a symbolic link; give the folder it leads to";
+    }
+    if (!S_ISDIR(st.st_mode)) return "the site's folder '" + site.string() + "' is not a folder";
+    // An empty folder, or a site this build made before: the lock file it
+    // left beside the site says so.
+    std::error_code ec;
+    const bool empty = fs::is_empty(site, ec);
+    if (ec) {
+        return "the site's folder '" + site.string() + "' cannot be listed: " + ec.message();
+    }
+    struct stat lock {};
+    const SitePaths paths = PathsOfSiteFolder(site);
+    if (!empty && (::lstat(paths.lock.c_str(), &lock) != 0 || !S_ISREG(lock.st_mode))) {
+        return "the folder '" + site.string() +
+               "' is not empty and holds no site built by Quorvane; a build replaces the pages "
+               "of the site's folder, so it goes only into a new or empty folder or one it "
+               "built before";
+    }
+    const fs::path base = fs::weakly_canonical(parent, ec);
+    return CheckSiteLinks(site, ec ? parent : base);
 }
 
 std::string SlotName(int slot) {
@@ -159,10 +207,10 @@ std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
         return Refused("Error", "The template variation '" + variation +
                                     "' cannot be used: it must not contain \"/\".");
     }
-    if (std::string problem = CheckOutputLinks(request.program_folder, variation);
-        !problem.empty()) {
-        return Refused("Error", "Cannot build the site: " + problem);
-    }
+    const std::string problem = request.site_folder.empty()
+                                    ? CheckOutputLinks(request.program_folder, variation)
+                                    : CheckSiteFolder(request.site_folder);
+    if (!problem.empty()) return Refused("Error", "Cannot build the site: " + problem);
     return std::nullopt;
 }
 

@@ -29,7 +29,8 @@ std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots);
 
 // The refusal of `request`, or nullopt when the build may start. Refused, in
 // this order: what CheckSlots refuses; a variation that is no folder name; a
-// site folder that CheckOutputLinks refuses. Reads no article.
+// site folder that CheckOutputLinks (or, for a site folder of its own,
+// CheckSiteFolder) refuses. Reads no article.
 std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request);
 
 // Why the build of `variation` must not write into <program_folder>/output:
@@ -41,5 +42,17 @@ std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request);
 // the link and where it leads, or the folder.
 std::string CheckOutputLinks(const std::filesystem::path& program_folder,
                              const std::string& variation);
+
+// The same for the site folder `site`, with `base` (resolved) the folder
+// outside which no link may lead: "" when the build may write there.
+std::string CheckSiteLinks(const std::filesystem::path& site, const std::filesystem::path& base);
+
+// Why a build must not go into the site folder `site` of its own: "" when it
+// may. Refused: a path that is not absolute or names no folder; a parent that
+// is missing or no folder; `site` being a symbolic link or no folder; a
+// folder that is not empty and holds no site the build made (the lock file
+// the build leaves beside every site it makes is missing); and what
+// CheckSiteLinks refuses, with the parent as the base.
+std::string CheckSiteFolder(const std::filesystem::path& site);
 
 }  // namespace quorvane::site

@@ -55,6 +55,17 @@ const Key* FindKey(const std::array<Key, N>& keys, std::string_view key) {
     return nullptr;
 }
 
+// The refusal of the unknown key `key`, naming every key there is.
+std::string UnknownKey(std::string_view key) {
+    std::string text = "unknown setting '" + std::string(key) + "'; the settings are:";
+    const char* separator = " ";
+    for (const std::string& k : SettingKeys()) {
+        text += separator + k;
+        separator = ", ";
+    }
+    return text;
+}
+
 // "line L, column C" (from 1, in characters) of the first byte that is not
 // valid UTF-8, or nullopt when the text is valid.
 std::optional<std::string> FirstInvalidUtf8(std::string_view text) {
@@ -78,6 +89,13 @@ std::optional<std::string> FirstInvalidUtf8(std::string_view text) {
 
 }  // namespace
 
+std::vector<std::string> SettingKeys() {
+    std::vector<std::string> keys;
+    for (const TextKey& k : kTextKeys) keys.emplace_back(k.key);
+    for (const FlagKey& k : kFlagKeys) keys.emplace_back(k.key);
+    return keys;
+}
+
 bool ApplySetting(SiteSettings* settings, std::string_view key, std::string_view value,
                   std::string* error) {
     if (const TextKey* k = FindKey(kTextKeys, key)) {
@@ -93,7 +111,7 @@ bool ApplySetting(SiteSettings* settings, std::string_view key, std::string_view
                  std::string(value) + "'";
         return false;
     }
-    *error = "unknown setting '" + std::string(key) + "'";
+    *error = UnknownKey(key);
     return false;
 }
 
@@ -150,7 +168,7 @@ bool LoadSettingsFile(const std::filesystem::path& path, SiteSettings* settings,
             }
             result.*(f->field) = value->get();
         } else {
-            *error = prefix + "unknown setting '" + key + "'";
+            *error = prefix + UnknownKey(key);
             return false;
         }
     }

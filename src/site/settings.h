@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane::site {
 
@@ -33,10 +34,14 @@ struct SiteSettings {
     bool keep_original = false;
 };
 
+// Every settings-file key, in the order of the settings file.
+std::vector<std::string> SettingKeys();
+
 // Sets the setting named by its settings-file key ("site_name", ...) from
 // plain text; "true"/"false" for rewrite_articles, keep_capitals and
 // keep_original. Returns false with the
-// reason when the key is unknown or the value does not fit.
+// reason when the key is unknown (the reason then names every key) or the
+// value does not fit.
 bool ApplySetting(SiteSettings* settings, std::string_view key, std::string_view value,
                   std::string* error);
 

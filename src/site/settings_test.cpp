@@ -28,7 +28,30 @@ SiteSettings WithFlags(const Flags& flags) {
 constexpr Flags kNone{false, false, false};
 constexpr Flags kAll{true, true, true};
 
+// The end of the refusal of an unknown key: every key, in the settings file's order.
+const std::string kTheKeys =
+    "; the settings are: site_name, site_headline, site_description, footer_text, "
+    "featured_articles_text, read_more_text, more_articles_text, ad_title, ad_description, "
+    "button_text, button_url, video_id, variation, background, optin_code, rewrite_articles, "
+    "keep_capitals, keep_original";
+
 TEST(Settings, FlagsAreOffByDefault) { EXPECT_EQ(FlagsOf(SiteSettings{}), kNone); }
+
+// Every key the refusal names is one a settings file and --set take.
+TEST(Settings, EveryListedKeyIsASetting) {
+    const std::vector<std::string> keys = SettingKeys();
+    ASSERT_EQ(keys.size(), 18u);
+    std::string listed;
+    for (const std::string& key : keys) {
+        listed += (listed.empty() ? "; the settings are: " : ", ") + key;
+        SiteSettings settings;
+        std::string error;
+        const bool flag =
+            key == "rewrite_articles" || key == "keep_capitals" || key == "keep_original";
+        EXPECT_TRUE(ApplySetting(&settings, key, flag ? "true" : "x", &error)) << key << error;
+    }
+    EXPECT_EQ(listed, kTheKeys);
+}
 
 // --set KEY=VALUE: "true" and "false" only; a refused value changes nothing.
 TEST(Settings, FlagAssignmentTable) {
@@ -54,8 +77,8 @@ TEST(Settings, FlagAssignmentTable) {
          "setting 'keep_original' must be true or false, not ' true'"},
         {"rewrite_articles=yes", kNone, kNone,
          "setting 'rewrite_articles' must be true or false, not 'yes'"},
-        {"keep_capital=true", kNone, kNone, "unknown setting 'keep_capital'"},
-        {"Keep_Original=true", kNone, kNone, "unknown setting 'Keep_Original'"},
+        {"keep_capital=true", kNone, kNone, "unknown setting 'keep_capital'" + kTheKeys},
+        {"Keep_Original=true", kNone, kNone, "unknown setting 'Keep_Original'" + kTheKeys},
         {"keep_original", kNone, kNone, "--set needs KEY=VALUE, not 'keep_original'"},
     };
     for (const auto& c : cases) {
@@ -92,7 +115,7 @@ TEST(Settings, FlagsInTheSettingsFileTable) {
         {"rewrite_articles = 0\n", kNone, kNone,
          "setting 'rewrite_articles' must be true or false"},
         {"keep_capitals = true\nkeep_originals = true\n", kNone, kNone,
-         "unknown setting 'keep_originals'"},
+         "unknown setting 'keep_originals'" + kTheKeys},
     };
     for (const auto& c : cases) {
         const std::filesystem::path file = dir.Write("site.toml", c.text);

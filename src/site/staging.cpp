@@ -284,10 +284,14 @@ BuildFiles& RealBuildFiles() {
 }
 
 SitePaths PathsOfSite(const fs::path& program_folder, const std::string& variation) {
+    return PathsOfSiteFolder(SiteFolder(program_folder, variation));
+}
+
+SitePaths PathsOfSiteFolder(const fs::path& site) {
     SitePaths paths;
-    paths.output = program_folder / "output";
-    paths.site = SiteFolder(program_folder, variation);
-    const std::string hidden = std::string(kPrefix) + variation;
+    paths.output = site.parent_path();
+    paths.site = site;
+    const std::string hidden = "." + site.filename().string();
     paths.lock = paths.output / (hidden + ".lock");
     paths.staging = paths.output / (hidden + std::string(kStagingSuffix));
     paths.aside = paths.output / (hidden + std::string(kAsideSuffix));

@@ -52,6 +52,10 @@ struct SitePaths {
     std::filesystem::path aside;
 };
 SitePaths PathsOfSite(const std::filesystem::path& program_folder, const std::string& variation);
+// The same names for the site folder `site` anywhere: the hidden files and
+// folders sit beside it in its parent ("<parent>/.<name>.lock", ...). The lock
+// file stays there after the build, the mark of a site the build made.
+SitePaths PathsOfSiteFolder(const std::filesystem::path& site);
 
 // The lock of one site: held while a build of it runs, released when this
 // object goes. Other processes and other threads see it alike.

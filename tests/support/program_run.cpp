@@ -24,6 +24,16 @@ ProgramExit RunProgram(const std::string& args, const std::string& prefix) {
     return {status, ReadAll(out / "out") + ReadAll(out / "err")};
 }
 
+CommandExit RunCommand(const std::string& command) {
+    TempDir out;
+    const std::string line = "( " + command + " ) > '" + (out / "out").string() + "' 2> '" +
+                             (out / "err").string() + "'";
+    const int raw = std::system(
+        ("sh -c \"" + std::regex_replace(line, std::regex("\""), "\\\"") + "\"").c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
+    return {status, ReadAll(out / "out"), ReadAll(out / "err")};
+}
+
 std::string AsAnotherUser() {
     return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
 }

@@ -18,6 +18,17 @@ struct ProgramExit {
 // `args` wins over the capture of the output.
 ProgramExit RunProgram(const std::string& args, const std::string& prefix = "");
 
+// What a shell command printed, each stream on its own.
+struct CommandExit {
+    int status;  // the exit status, or -signal
+    std::string out;
+    std::string err;
+};
+
+// Runs `command` under `sh -c` with its standard output and standard error
+// captured apart.
+CommandExit RunCommand(const std::string& command);
+
 // Permissions bind only a user other than root: when the tests run as root,
 // a command after this prefix runs as "nobody" (user and group 65534);
 // otherwise the prefix is "".
