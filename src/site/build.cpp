@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using kit::ErrnoText;
 
-
 // Keeps SIGINT, SIGTERM, SIGHUP and SIGQUIT of this thread waiting while the
 // switch runs, so that an interrupt between its two renames (where the file
 // system cannot exchange) does not
@@ -144,8 +143,7 @@ std::optional<BuildReport> LockAndRecover(Run& run, SiteLock& lock) {
     }
     run.observer.Reached(BuildStage::kStaging);
     if (!RecoverSite(paths, run.files, &error)) {
-        return NotFinished(run,
-                           BuildFailure{"clear earlier build", paths.output.string(), error});
+        return NotFinished(run, BuildFailure{"clear earlier build", paths.output.string(), error});
     }
     struct stat old_site {};
     const bool has_old_site = ::stat(paths.site.c_str(), &old_site) == 0;
@@ -176,7 +174,8 @@ std::optional<BuildReport> Stage(Run& run, const SitePlan& plan, StagingFolder& 
     }
     try {
         std::vector<FolderMode> folder_modes;
-        if (!StageKeptFiles(plan, paths, run.files, &folder_modes, &report)) return NotFinished(run);
+        if (!StageKeptFiles(plan, paths, run.files, &folder_modes, &report))
+            return NotFinished(run);
         const bool replace =
             !plan.template_replaces_kept ||
             run.observer.ConfirmReplace("Some files in '" + paths.site.string() +
@@ -193,7 +192,8 @@ std::optional<BuildReport> Stage(Run& run, const SitePlan& plan, StagingFolder& 
         }
         ApplyFolderModes(folder_modes);
     } catch (const std::bad_alloc&) {
-        return NotFinished(run, BuildFailure{"build site", paths.site.string(), "not enough memory"});
+        return NotFinished(run,
+                           BuildFailure{"build site", paths.site.string(), "not enough memory"});
     } catch (const std::exception& e) {
         return NotFinished(run, BuildFailure{"build site", paths.site.string(), e.what()});
     }
@@ -208,9 +208,10 @@ std::optional<BuildReport> SwitchByRenames(Run& run, bool replacing) {
     const SitePaths& paths = run.paths;
     if (replacing) {
         if (const int err = run.files.Rename(paths.site, paths.aside); err != 0) {
-            return NotFinished(run, BuildFailure{"replace site", paths.site.string(),
-                                                 "cannot move the old site aside to '" +
-                                                     paths.aside.string() + "': " + ErrnoText(err)});
+            return NotFinished(
+                run, BuildFailure{"replace site", paths.site.string(),
+                                  "cannot move the old site aside to '" + paths.aside.string() +
+                                      "': " + ErrnoText(err)});
         }
         run.observer.Reached(BuildStage::kOldSiteAside);
     }

@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "kit/file_kit.h"
 #include "kit/text_kit.h"
 #include "site/derive.h"
 
@@ -286,38 +285,6 @@ std::string SitePages::LinkToArticle(const std::string& path) const {
                                                            : PageFileNameFromPath(path));
 }
 
-std::optional<std::string> SitePages::BuildIndexPage(const PageInput& page) {
-    return BuildPage(page, true);
-}
-
-std::optional<std::string> SitePages::BuildArticlePage(const PageInput& page) {
-    return BuildPage(page, false);
-}
-
-std::optional<std::string> SitePages::BuildPage(const PageInput& input, bool index_page) {
-    std::string page_name;
-    try {
-        page_name = index_page ? "index.html" : PageFileNameFromPath(input.currentArticlePath);
-        std::optional<PreparedPage> prepared = PreparePage(input, index_page);
-        if (!prepared) return std::nullopt;
-        std::string page = RenderPage(std::move(*prepared));
-        std::string reason;
-        const bool written = kit::SaveTextFile(site_folder_ / page_name, page, &reason);
-        if (!written) {
-            problems_.push_back({PageStep::kPage, (site_folder_ / page_name).string(),
-                                 "cannot write the page: " + reason});
-            return std::nullopt;
-        }
-        return page_name;
-    } catch (const std::bad_alloc&) {
-        // The article is given up; the build goes on with the next page.
-        problems_.push_back(
-            {PageStep::kPage, (site_folder_ / page_name).string(),
-             "cannot make the page of '" + input.currentArticlePath + "': " + kNoPageMemory});
-        return std::nullopt;
-    }
-}
-
 std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool index_page) {
     const std::string& article = input.currentArticlePath;
     const std::array<std::string, 4>& linked = input.linkedArticlePaths;
@@ -355,8 +322,8 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
     set(kRowArticlesHeadline, settings_.txtRelatedArticles);
     set(kRowOptIn, opt_in_block_);
 
-    // The random choices in the order FormatArticleBody makes them: the
-    // rewriter's spin first, then the related links.
+    // The random choices in their order: the rewriter's spin first, then
+    // the related links.
     if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
         page.text =
             rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(LineBreaksToHtml(text)), random_);
@@ -376,16 +343,6 @@ std::string SitePages::RenderPage(PreparedPage page) const {
     values[kRowArticleTitle - 1] = page.title;
     values[kRowArticleContent - 1] = body;
     return (page.index_page ? index_plan_ : article_plan_).Fill(values);
-}
-
-std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
-                                         const std::string& pageArticlePath) {
-    body = ApplyEmphasisAndQuotes(std::move(body));
-    if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
-        body = rewriter_->RewriteAndSpin(body, random_);
-    }
-    if (!addRelatedLinks || lstNotFeatured2_.empty()) return body;
-    return body + RelatedLinks(pageArticlePath);
 }
 
 std::string SitePages::RelatedLinks(const std::string& pageArticlePath) {

@@ -140,8 +140,7 @@ class SitePages {
 public:
     // `main_article_path` is the article shown on the index page: a featured
     // box showing it links to "index.html", since it has no page of its own.
-    // BuildIndexPage and BuildArticlePage write to `site_folder`; problems
-    // name pages in it.
+    // Problems name pages in `site_folder`.
     SitePages(const SiteSettings& settings, const TemplateSet& templates,
               std::filesystem::path site_folder, std::string main_article_path,
               ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter);
@@ -154,25 +153,15 @@ public:
     const std::vector<std::string>& lstNotFeatured2() const { return lstNotFeatured2_; }
     std::optional<std::size_t> lstNotFeatured2Cursor() const { return lstNotFeatured2Cursor_; }
 
-    // Fill and write "index.html" / the page of page.currentArticlePath.
-    // Return the page file name written, or nullopt when the page could not
-    // be written (the reason is among problems()); memory that runs out while
-    // a page is made fails that page alone.
-    std::optional<std::string> BuildIndexPage(const PageInput& page);
-    std::optional<std::string> BuildArticlePage(const PageInput& page);
-
-    // The first half of BuildIndexPage / BuildArticlePage: reads the article
-    // and makes, in order, every random choice of the page. Pages must be
+    // The first half of a page ("index.html" for the index page, else the
+    // page of input.currentArticlePath): reads the article and makes, in
+    // order, every random choice of the page. Pages must be
     // prepared in writing order. Returns nullopt when the article cannot be
     // read (the reason is among problems()).
     std::optional<PreparedPage> PreparePage(const PageInput& input, bool index_page);
     // The second half: the page's HTML. Reads only the templates and the
     // settings, so pages may be rendered on several threads at once.
     std::string RenderPage(PreparedPage page) const;
-
-    // The HTML of an article body whose line breaks are already converted.
-    std::string FormatArticleBody(std::string body, bool addRelatedLinks,
-                                  const std::string& pageArticlePath);
 
     // Problems met so far, in the order met; each article's read failure once.
     const std::vector<PageProblem>& problems() const { return problems_; }
@@ -181,7 +170,6 @@ public:
     std::string LinkToArticle(const std::string& path) const;
 
 private:
-    std::optional<std::string> BuildPage(const PageInput& input, bool index_page);
     void NoteUnreadable(PageStep step, const std::string& path, const std::string& reason);
     // The "More Articles" block of a page: walks the rest list's cursor and
     // draws the number of attempts.

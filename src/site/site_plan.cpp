@@ -50,7 +50,8 @@ void RefuseTakenNames(const fs::path& site, SitePlan* plan) {
                       it->second + "', which is never replaced"
                 : "'" + article + "' and '" + it->second + "' both make the page '" + page.name +
                       "'; it shows '" + it->second + "', the earlier one";
-        plan->page_failures.push_back({number, {"write page", (site / page.name).string(), reason}});
+        plan->page_failures.push_back(
+            {number, {"write page", (site / page.name).string(), reason}});
     }
 }
 
@@ -89,8 +90,7 @@ void PlanPages(const BuildRequest& request, const fs::path& site, SitePlan* plan
     RefuseTakenNames(site, plan);
 }
 
-void PlanKeptFiles(const std::vector<FolderEntry>& old_site, const fs::path& site,
-                   SitePlan* plan) {
+void PlanKeptFiles(const std::vector<FolderEntry>& old_site, const fs::path& site, SitePlan* plan) {
     for (const FolderEntry& entry : old_site) {
         // The old pages, most of a site, go: regular files or links to one.
         if (IsTopLevel(entry.rel) && EndsWithIgnoringCase(entry.rel.string(), ".html") &&

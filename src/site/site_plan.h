@@ -25,8 +25,8 @@ enum class FileSource {
 
 struct PlannedFile {
     FileSource source;
-    std::filesystem::path name{};  // below the site folder
-    std::filesystem::path from{};  // the file it copies; "" for generated files
+    std::filesystem::path name{};       // below the site folder
+    std::filesystem::path from{};       // the file it copies; "" for generated files
     EntryKind kind = EntryKind::kFile;  // kept entries: a file, a link or a folder
     unsigned mode = 0;                  // kept folders: their permission bits
     std::string bytes{};                // background and generated files

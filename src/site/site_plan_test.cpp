@@ -132,27 +132,30 @@ std::vector<std::string> ProblemLines(const std::vector<WalkProblem>& problems) 
 
 TEST(SitePlan, TheOldSiteKeepsAllButItsPages) {
     SitePlan plan;
-    PlanKeptFiles({File("old.html"), File("OLD.HTML"), File("keep.txt"), Folder("sub", 0750),
-                   File("sub/deep.html"), Folder("folder.html"), Link("link.html", "/s/keep.txt", true),
-                   Link("dangling.html", "", false), Folder("media", 0755, true)},
-                  "/s", &plan);
+    PlanKeptFiles(
+        {File("old.html"), File("OLD.HTML"), File("keep.txt"), Folder("sub", 0750),
+         File("sub/deep.html"), Folder("folder.html"), Link("link.html", "/s/keep.txt", true),
+         Link("dangling.html", "", false), Folder("media", 0755, true)},
+        "/s", &plan);
     EXPECT_EQ(FileLines(plan.kept),
               (std::vector<std::string>{"keep.txt <- /s/keep.txt", "sub <- /s/sub folder 488",
                                         "sub/deep.html <- /s/sub/deep.html",
                                         "folder.html <- /s/folder.html folder 493",
                                         "dangling.html <- /s/dangling.html"}));
-    EXPECT_EQ(ProblemLines(plan.keep_problems),
-              std::vector<std::string>{
-                  "/s/media: another file system is mounted there; the build never crosses into it"});
+    EXPECT_EQ(
+        ProblemLines(plan.keep_problems),
+        std::vector<std::string>{
+            "/s/media: another file system is mounted there; the build never crosses into it"});
 }
 
 TEST(SitePlan, TheTemplateGivesItsFilesButThePageTemplates) {
     SitePlan plan;
-    PlanTemplateFiles({File("index.html"), File("article.html"), Folder("assets"),
-                       File("assets/style.css"), Link("assets/same.css", "/t/assets/style.css", true),
-                       Link("out.css", "/elsewhere/x.css", true), Link("dir", "/t/assets", false),
-                       Link("gone", "", false), FolderEntry{"fifo", EntryKind::kOther}},
-                      "/t", &plan);
+    PlanTemplateFiles(
+        {File("index.html"), File("article.html"), Folder("assets"), File("assets/style.css"),
+         Link("assets/same.css", "/t/assets/style.css", true),
+         Link("out.css", "/elsewhere/x.css", true), Link("dir", "/t/assets", false),
+         Link("gone", "", false), FolderEntry{"fifo", EntryKind::kOther}},
+        "/t", &plan);
     EXPECT_EQ(FileLines(plan.template_files),
               (std::vector<std::string>{"assets <- /t/assets folder 0",
                                         "assets/style.css <- /t/assets/style.css",

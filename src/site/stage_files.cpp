@@ -62,6 +62,44 @@ bool Below(const fs::path& name, const std::vector<fs::path>& folders) {
                        [&](const fs::path& folder) { return IsInside(name, folder); });
 }
 
+// The pages handed to the writer so far and what the pages could not use.
+struct PagesSoFar {
+    std::vector<std::optional<PageWritten>> handed;  // by place in writing order
+    std::vector<NumberedFailure> failures;
+};
+
+// Prepares page `number` of the plan on this thread and hands it to the writer.
+void HandOver(const SitePlan& plan, std::size_t number, SitePages& pages, PageWriter& writer,
+              const SitePaths& paths, PagesSoFar* so_far, BuildReport* report) {
+    const PlannedPage& planned = plan.pages[number];
+    const std::size_t known = pages.problems().size();
+    std::optional<PreparedPage> page;
+    try {
+        page = pages.PreparePage(planned.input, planned.index_page);
+    } catch (const std::bad_alloc&) {
+        // The page is given up; the build goes on with the next one.
+        so_far->failures.push_back(
+            {number,
+             {"write page", (paths.site / planned.name).string(),
+              "cannot make the page of '" + planned.input.currentArticlePath +
+                  "': " + kNoPageMemory}});
+    }
+    for (std::size_t i = known; i < pages.problems().size(); ++i) {
+        const PageProblem& p = pages.problems()[i];
+        if (p.step == PageStep::kPage) {
+            so_far->failures.push_back({number, {"write page", p.path, p.reason}});
+        } else {
+            report->warnings.push_back("cannot read article '" + p.path + "': " + p.reason);
+        }
+    }
+    if (!page) {
+        writer.Skip();
+        return;
+    }
+    so_far->handed[number] = PageWritten{page->page_name, planned.input.currentArticlePath};
+    writer.Add(number, std::move(*page), planned.name_shared);
+}
+
 }  // namespace
 
 bool StageKeptFiles(const SitePlan& plan, const SitePaths& paths, BuildFiles& files,
@@ -76,7 +114,7 @@ bool StageKeptFiles(const SitePlan& plan, const SitePaths& paths, BuildFiles& fi
             if (Below(f.name, lost)) continue;
             const fs::path to = paths.staging / f.name;
             const int err = f.kind == EntryKind::kFolder ? files.MakeFolder(to, 0700)
-                                                          : files.LinkFile(f.from, to);
+                                                         : files.LinkFile(f.from, to);
             if (err == 0) {
                 if (f.kind == EntryKind::kFolder) folder_modes->push_back({to, f.mode});
                 continue;
@@ -166,53 +204,29 @@ bool StageMadeFiles(const SitePlan& plan, const SitePaths& paths, BuildFiles& fi
 bool StagePages(const SitePlan& plan, const PageSources& sources, const SitePaths& paths,
                 BuildFiles& files, BuildReport* report) {
     const BuildRequest& request = sources.request;
-    std::vector<NumberedFailure> failures = plan.page_failures;
+    PagesSoFar so_far{std::vector<std::optional<PageWritten>>(plan.pages.size()),
+                      plan.page_failures};
     ArticleCache articles;
-    SitePages pages(request.settings, sources.templates, paths.site,
-                    request.lblSelected[0].path, articles, sources.random, sources.rewriter);
+    SitePages pages(request.settings, sources.templates, paths.site, request.lblSelected[0].path,
+                    articles, sources.random, sources.rewriter);
     pages.SetRestList(plan.lstNotFeatured2);
     const std::size_t total = plan.pages.size();
-    std::vector<std::optional<PageWritten>> handed(total);
     sources.observer.Reached(BuildStage::kWritingPages);
-    PageWriter writer(pages, files, paths.staging, paths.site,
-                      request.page_threads != 0 ? request.page_threads : DefaultPageThreads(),
-                      [&sources, total](std::size_t done) { sources.observer.Progress(done, total); });
+    PageWriter writer(
+        pages, files, paths.staging, paths.site,
+        request.page_threads != 0 ? request.page_threads : DefaultPageThreads(),
+        [&sources, total](std::size_t done) { sources.observer.Progress(done, total); });
     // The front end may ask the build to stop before each page; a stopped
     // build is not switched in.
     bool stop_requested = false;
     for (std::size_t number = 0; number < total; ++number) {
         stop_requested = sources.observer.StopRequested();
         if (stop_requested || writer.stopped()) break;
-        const PlannedPage& planned = plan.pages[number];
-        if (planned.refused) {
+        if (plan.pages[number].refused) {
             writer.Skip();
             continue;
         }
-        const std::size_t known = pages.problems().size();
-        std::optional<PreparedPage> page;
-        try {
-            page = pages.PreparePage(planned.input, planned.index_page);
-        } catch (const std::bad_alloc&) {
-            // The page is given up; the build goes on with the next one.
-            failures.push_back({number,
-                                {"write page", (paths.site / planned.name).string(),
-                                 "cannot make the page of '" +
-                                     planned.input.currentArticlePath + "': " + kNoPageMemory}});
-        }
-        for (std::size_t i = known; i < pages.problems().size(); ++i) {
-            const PageProblem& p = pages.problems()[i];
-            if (p.step == PageStep::kPage) {
-                failures.push_back({number, {"write page", p.path, p.reason}});
-            } else {
-                report->warnings.push_back("cannot read article '" + p.path + "': " + p.reason);
-            }
-        }
-        if (!page) {
-            writer.Skip();
-            continue;
-        }
-        handed[number] = PageWritten{page->page_name, planned.input.currentArticlePath};
-        writer.Add(number, std::move(*page), planned.name_shared);
+        HandOver(plan, number, pages, writer, paths, &so_far, report);
     }
     writer.Finish();
     if (stop_requested) {
@@ -223,17 +237,17 @@ bool StagePages(const SitePlan& plan, const PageSources& sources, const SitePath
     const std::optional<PageWriter::Failure> fatal = writer.fatal();
     for (const PageWriter::Failure& f : writer.failures()) {
         if (fatal && f.number == fatal->number) continue;
-        failures.push_back({f.number, {"write page", f.path, f.reason}});
-        handed[f.number].reset();
+        so_far.failures.push_back({f.number, {"write page", f.path, f.reason}});
+        so_far.handed[f.number].reset();
     }
-    std::stable_sort(failures.begin(), failures.end(),
+    std::stable_sort(so_far.failures.begin(), so_far.failures.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [n, failure] : failures) report->failures.push_back(std::move(failure));
+    for (auto& [n, failure] : so_far.failures) report->failures.push_back(std::move(failure));
     if (fatal) {
         report->failures.push_back({"write page", fatal->path, fatal->reason});
         return false;
     }
-    for (auto& page : handed) {
+    for (auto& page : so_far.handed) {
         if (page) report->pages.push_back(std::move(*page));
     }
     sources.observer.Reached(BuildStage::kPagesWritten);
