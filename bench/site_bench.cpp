@@ -53,7 +53,7 @@ Fixture& FixtureFor(int articles) {
     site::ListFiles(f.request.article_folder, ".txt", &f.request.article_files, &error);
     for (int k = 0; k < 5; ++k) {
         const std::string name = f.request.article_files[static_cast<std::size_t>(k)];
-        f.request.lblSelected[k] = {(f.request.article_folder / name).string(), name};
+        f.request.slots[k] = {(f.request.article_folder / name).string(), name};
     }
     f.request.background = (home / "appimages" / "Image288.jpg").string();
     f.request.settings.txtSiteName = "Bench";

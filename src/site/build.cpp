@@ -102,9 +102,9 @@ BuildReport NotFinished(Run& run, std::optional<BuildFailure> failure = std::nul
 std::optional<BuildReport> CheckInputs(Run& run) {
     const BuildRequest& request = run.request;
     if (std::optional<BuildReport> refused = CheckBuildRequest(request)) return refused;
-    const std::string& variation = request.settings.cboVariation;
+    const std::string& variation = request.settings.variation;
     std::string error;
-    if (!LoadTemplates(request.program_folder, variation, request.settings.txtVideoUrl,
+    if (!LoadTemplates(request.program_folder, variation, request.settings.video_id,
                        &run.templates, &error)) {
         return Refused("Error", "Cannot build the site: " + error);
     }
@@ -169,7 +169,7 @@ std::optional<BuildReport> Stage(Run& run, const SitePlan& plan, StagingFolder& 
             run, BuildFailure{"create site folder", paths.staging.string(), ErrnoText(err)});
     }
     staging.Hold(paths.staging);
-    if (run.request.settings.chkRewriteArticles && !run.request.rules_failure.step.empty()) {
+    if (run.request.settings.rewrite_articles && !run.request.rules_failure.step.empty()) {
         report.failures.push_back(run.request.rules_failure);
     }
     try {
@@ -274,14 +274,14 @@ std::vector<std::string> RestArticles(const BuildRequest& request) {
     std::vector<std::string> rest;
     for (const std::string& name : request.article_files) {
         bool selected = false;
-        for (const Slot& slot : request.lblSelected) selected = selected || slot.shown_name == name;
+        for (const Slot& slot : request.slots) selected = selected || slot.shown_name == name;
         if (!selected) rest.push_back(name);
     }
     return rest;
 }
 
 std::size_t PagesToWrite(const BuildRequest& request) {
-    return std::size(request.lblSelected) + RestArticles(request).size();
+    return std::size(request.slots) + RestArticles(request).size();
 }
 
 BuildReport BuildSite(const BuildRequest& request, kit::Random& random, BodyRewriter* rewriter,

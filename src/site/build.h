@@ -14,7 +14,10 @@
 
 namespace quorvane::site {
 
-// One selection slot: 0 the main article, 1 to 4 the featured articles.
+// The selection slots: 0 the main article, 1 to 4 the featured articles.
+inline constexpr std::size_t kSlotCount = 5;
+
+// One selection slot.
 struct Slot {
     std::string path;        // the article's full path; "" when empty
     std::string shown_name;  // the file name shown for it
@@ -29,7 +32,7 @@ struct BuildFailure {
 struct BuildRequest {
     std::filesystem::path program_folder;
     SiteSettings settings;
-    std::array<Slot, 5> lblSelected;
+    std::array<Slot, kSlotCount> slots;
     // The article folder and its listed ".txt" files, in list order.
     std::filesystem::path article_folder;
     std::vector<std::string> article_files;

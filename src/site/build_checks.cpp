@@ -125,7 +125,7 @@ std::string SlotName(int slot) {
     return slot == 0 ? "the main article" : "featured article " + std::to_string(slot);
 }
 
-std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots) {
+std::optional<BuildReport> CheckSlots(const std::array<Slot, kSlotCount>& slots) {
     for (const Slot& slot : slots) {
         if (slot.path.empty()) return Refused(kMissingInfoTitle, kMissingInfoText);
     }
@@ -149,8 +149,8 @@ std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots) {
 }
 
 std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
-    if (std::optional<BuildReport> refused = CheckSlots(request.lblSelected)) return refused;
-    const std::string& variation = request.settings.cboVariation;
+    if (std::optional<BuildReport> refused = CheckSlots(request.slots)) return refused;
+    const std::string& variation = request.settings.variation;
     if (variation.find('\0') != std::string::npos) {
         return Refused("Error", "The template variation '" + ControlBytesEscaped(variation) +
                                     "' cannot be used: it must not contain a NUL byte.");

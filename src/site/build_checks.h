@@ -25,7 +25,7 @@ std::string SlotName(int slot);
 // a pipe, a device), which could not be read or would block the build; a
 // slot whose article is missing or may not be read, named with its slot.
 // Opens each article for a moment, never blocking; reads none.
-std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots);
+std::optional<BuildReport> CheckSlots(const std::array<Slot, kSlotCount>& slots);
 
 // The refusal of `request`, or nullopt when the build may start. Refused, in
 // this order: what CheckSlots refuses; a variation that is no folder name; a

@@ -44,7 +44,7 @@ struct SiteFixture {
         request_.background = (home_ / "appimages" / "pic.jpg").string();
         const char* chosen[5] = {"m.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt"};
         for (int k = 0; k < 5; ++k)
-            request_.lblSelected[k] = {(dir_ / "arts" / chosen[k]).string(), chosen[k]};
+            request_.slots[k] = {(dir_ / "arts" / chosen[k]).string(), chosen[k]};
     }
 
     void AddArticle(const std::string& name) {
@@ -117,7 +117,7 @@ TEST(BuildRefusal, ChangesNothing) {
         };
     };
     const Case cases[] = {
-        {"empty slot 2", [](SiteFixture* t) { t->request_.lblSelected[2] = {}; }, "Missing Info",
+        {"empty slot 2", [](SiteFixture* t) { t->request_.slots[2] = {}; }, "Missing Info",
          fixed("You need to select more articles for your site.")},
         {"no background", [](SiteFixture* t) { t->request_.background = ""; }, "Error",
          fixed("Please select a background.")},
@@ -125,13 +125,13 @@ TEST(BuildRefusal, ChangesNothing) {
          [](SiteFixture* t) { fs::remove(t->home_ / "template1_novideo" / "article.html"); },
          "Error", unreadable("template1_novideo/article.html")},
         {"missing template variation",
-         [](SiteFixture* t) { t->request_.settings.cboVariation = "3"; }, "Error",
+         [](SiteFixture* t) { t->request_.settings.variation = "3"; }, "Error",
          unreadable("template3_novideo/index.html")},
         {"variation that leaves the output folder",
-         [](SiteFixture* t) { t->request_.settings.cboVariation = "/../../x"; }, "Error",
+         [](SiteFixture* t) { t->request_.settings.variation = "/../../x"; }, "Error",
          fixed("The template variation '/../../x' cannot be used: it must not contain \"/\".")},
         {"variation with a NUL byte",
-         [](SiteFixture* t) { t->request_.settings.cboVariation = std::string("1\0/x\x01", 5); },
+         [](SiteFixture* t) { t->request_.settings.variation = std::string("1\0/x\x01", 5); },
          "Error",
          fixed("The template variation '1\\x00/x\\x01' cannot be used: it must not contain a NUL "
                "byte.")},
@@ -182,8 +182,8 @@ TEST_F(BuildTest, EveryLinkOfASiteWithNamesThatAreNotAsciiFindsItsPage) {
                            "\xFF\xFE.txt", "50% off #1 why?.txt",
                            "a&amp;b.txt",  "tab\there.txt"};
     for (const char* name : names) AddArticle(name);
-    request_.lblSelected[1] = {(dir_ / "arts" / names[0]).string(), names[0]};
-    request_.lblSelected[2] = {(dir_ / "arts" / names[1]).string(), names[1]};
+    request_.slots[1] = {(dir_ / "arts" / names[0]).string(), names[0]};
+    request_.slots[2] = {(dir_ / "arts" / names[1]).string(), names[1]};
     const BuildReport report = Build();
     ASSERT_TRUE(report.failures.empty()) << report.message;
     int links = 0;
@@ -232,7 +232,7 @@ TEST_F(BuildTest, FiveArticlesGiveIndexAndFourPages) {
 }
 
 TEST_F(BuildTest, VideoIdChoosesTheVideoTemplates) {
-    request_.settings.txtVideoUrl = " ";
+    request_.settings.video_id = " ";
     ASSERT_EQ(Build().status, BuildStatus::kDone);
     EXPECT_EQ(ReadAll(Site() / "index.html"), "INDEX video   M ./f1.html");
 }
@@ -294,7 +294,7 @@ TEST_F(BuildTest, RestArticlesAndPagesToWriteMatchTheBuild) {
     }
     // A slot whose shown name is listed keeps that article out of the rest,
     // wherever the slot's file lies.
-    request_.lblSelected[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
+    request_.slots[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
     request_.article_files = {"m.txt", "f1.txt", "x.txt"};
     EXPECT_EQ(RestArticles(request_), std::vector<std::string>{"x.txt"});
     EXPECT_EQ(PagesToWrite(request_), 6u);
@@ -304,7 +304,7 @@ TEST_F(BuildTest, RestArticlesAreRecognisedByName) {
     // Slot 1 holds an article of another folder that has the same name as a
     // listed article: the listed one is not a rest article.
     dir_.Write("other/f1.txt", "Other f1\nText.");
-    request_.lblSelected[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
+    request_.slots[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
     const BuildReport report = Build();
     EXPECT_TRUE(report.lstNotFeatured.empty());
     EXPECT_EQ(ReadAll(Site() / "f1.html").substr(0, 48),

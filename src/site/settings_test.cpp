@@ -14,12 +14,12 @@ namespace {
 using Flags = std::array<bool, 3>;
 
 Flags FlagsOf(const SiteSettings& s) {
-    return {s.chkRewriteArticles, s.keep_capitals, s.keep_original};
+    return {s.rewrite_articles, s.keep_capitals, s.keep_original};
 }
 
 SiteSettings WithFlags(const Flags& flags) {
     SiteSettings s;
-    s.chkRewriteArticles = flags[0];
+    s.rewrite_articles = flags[0];
     s.keep_capitals = flags[1];
     s.keep_original = flags[2];
     return s;

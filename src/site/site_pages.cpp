@@ -46,7 +46,7 @@ constexpr int kRowTitle1 = 16;  // to 19
 constexpr int kRowLink1 = 20;   // to 23
 constexpr int kRowReadMore = 24;
 constexpr int kRowArticlesHeadline = 25;
-constexpr int kRowOptIn = 26;
+constexpr int kRowOptIn = static_cast<int>(kTags.size());  // the last row
 
 constexpr Pair kQuotes[] = {
     {"'", "&#39;"},
@@ -157,7 +157,7 @@ TagPlan::TagPlan(std::string_view text, int first, int last) {
     }
 }
 
-void TagPlan::FixRows(const std::array<std::string_view, 26>& values, int last) {
+void TagPlan::FixRows(const TagValues& values, int last) {
     std::vector<Piece> joined;
     std::string text;
     for (Piece& piece : pieces_) {
@@ -172,7 +172,7 @@ void TagPlan::FixRows(const std::array<std::string_view, 26>& values, int last) 
     pieces_ = std::move(joined);
 }
 
-std::string TagPlan::Fill(const std::array<std::string_view, 26>& values) const {
+std::string TagPlan::Fill(const TagValues& values) const {
     std::size_t size = 0;
     for (const Piece& piece : pieces_)
         size += piece.text.size() + (piece.row != 0 ? values[piece.row - 1].size() : 0);
@@ -255,10 +255,10 @@ SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
       random_(random),
       rewriter_(rewriter) {
     // Rows 1 to 9 depend on the settings alone: they are put in once.
-    const std::array<std::string_view, 26> values = {
+    const TagValues values = {
         settings.txtSiteName,  settings.txtSiteHeadline,  settings.txtSiteDescription,
         settings.txtAdTitle,   settings.txtAdDescription, settings.txtButtonText,
-        settings.txtButtonUrl, settings.txtVideoUrl,      settings.txtFooter};
+        settings.txtButtonUrl, settings.video_id,         settings.txtFooter};
     // Row 26, the opt-in block, is substituted on the index page only.
     index_plan_ = TagPlan(templates.txtIndexTemplate, 1, kRowOptIn);
     index_plan_.FixRows(values, kRowSettingsLast);
@@ -302,7 +302,7 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
         return std::nullopt;
     }
 
-    std::array<std::string_view, 26>& values = page.values;
+    TagValues& values = page.values;
     auto set = [&values](int row, std::string_view value) { values[row - 1] = value; };
     for (int k = 0; k < 4; ++k) {
         const ArticleCache::Info& info = articles_.Get(linked[k]);
@@ -324,7 +324,7 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
 
     // The random choices in their order: the rewriter's spin first, then
     // the related links.
-    if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
+    if (settings_.rewrite_articles && rewriter_ != nullptr) {
         page.text =
             rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(LineBreaksToHtml(text)), random_);
         page.text_formatted = true;
@@ -339,7 +339,7 @@ std::string SitePages::RenderPage(PreparedPage page) const {
     std::string body = page.text_formatted ? std::move(page.text)
                                            : ApplyEmphasisAndQuotes(LineBreaksToHtml(page.text));
     body += page.related_links;
-    std::array<std::string_view, 26> values = page.values;
+    TagValues values = page.values;
     values[kRowArticleTitle - 1] = page.title;
     values[kRowArticleContent - 1] = body;
     return (page.index_page ? index_plan_ : article_plan_).Fill(values);

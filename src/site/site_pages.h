@@ -45,20 +45,23 @@ std::unique_ptr<BodyRewriter> MakeBodyRewriter(Rewrite rewrite) {
     return std::make_unique<Rewriter>(std::move(rewrite));
 }
 
-// The values of the 26 rows of the tag table, in table order.
-inline constexpr std::array<const char*, 26> kTags = {"#SITENAME#",          "#SITEHEADLINE#",
-                                                      "#SITEDESCRIPTION#",   "#ADTITLE#",
-                                                      "#ADDESCRIPTION#",     "#ADCTA#",
-                                                      "#ADCTA_URL#",         "#ADTUBEID#",
-                                                      "#FOOTERTEXT#",        "#ARTICLESUMMARY_1#",
-                                                      "#ARTICLESUMMARY_2#",  "#ARTICLESUMMARY_3#",
-                                                      "#ARTICLESUMMARY_4#",  "#ARTICLE_TITLE#",
-                                                      "#ARTICLE_CONTENT#",   "#ARTICLETITLE_1#",
-                                                      "#ARTICLETITLE_2#",    "#ARTICLETITLE_3#",
-                                                      "#ARTICLETITLE_4#",    "#ARTICLELINK_1#",
-                                                      "#ARTICLELINK_2#",     "#ARTICLELINK_3#",
-                                                      "#ARTICLELINK_4#",     "#READMORE#",
-                                                      "#ARTICLES_HEADLINE#", "#OC#"};
+// The tags of the rows of the tag table, in table order.
+inline constexpr auto kTags =
+    std::to_array<const char*>({"#SITENAME#",          "#SITEHEADLINE#",
+                                "#SITEDESCRIPTION#",   "#ADTITLE#",
+                                "#ADDESCRIPTION#",     "#ADCTA#",
+                                "#ADCTA_URL#",         "#ADTUBEID#",
+                                "#FOOTERTEXT#",        "#ARTICLESUMMARY_1#",
+                                "#ARTICLESUMMARY_2#",  "#ARTICLESUMMARY_3#",
+                                "#ARTICLESUMMARY_4#",  "#ARTICLE_TITLE#",
+                                "#ARTICLE_CONTENT#",   "#ARTICLETITLE_1#",
+                                "#ARTICLETITLE_2#",    "#ARTICLETITLE_3#",
+                                "#ARTICLETITLE_4#",    "#ARTICLELINK_1#",
+                                "#ARTICLELINK_2#",     "#ARTICLELINK_3#",
+                                "#ARTICLELINK_4#",     "#READMORE#",
+                                "#ARTICLES_HEADLINE#", "#OC#"});
+// The values of one page, row by row of the tag table.
+using TagValues = std::array<std::string_view, kTags.size()>;
 
 // The tags of one template, rows `first` to `last` (from 1) of the tag table,
 // found once for the pages of a build: the places of the tags that the rows
@@ -73,11 +76,11 @@ public:
     TagPlan(std::string_view text, int first, int last);
     // Puts the values of the plan's rows up to `last` into the pieces once, for
     // templates whose first rows hold the same values on every page.
-    void FixRows(const std::array<std::string_view, 26>& values, int last);
+    void FixRows(const TagValues& values, int last);
     // The page for `values` (only the plan's rows not fixed are read).
-    std::string Fill(const std::array<std::string_view, 26>& values) const;
-    std::string Fill(const std::array<std::string, 26>& values) const {
-        std::array<std::string_view, 26> views;
+    std::string Fill(const TagValues& values) const;
+    std::string Fill(const std::array<std::string, kTags.size()>& values) const {
+        TagValues views;
         for (std::size_t i = 0; i < views.size(); ++i) views[i] = values[i];
         return Fill(views);
     }
@@ -129,7 +132,7 @@ struct PreparedPage {
     // Rows of the tag table from 10 on but 14 and 15: views of text that
     // outlives the page (the linked articles' summaries, titles and links,
     // the settings), kept by the SitePages and its article cache.
-    std::array<std::string_view, 26> values;
+    TagValues values;
     std::string title;            // row 14; row 15 (the body) is made by RenderPage
     std::string text;             // the article's text as read, or its body already formatted:
     bool text_formatted = false;  // rewritten and spun (which draws random numbers)

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 // four featured boxes show. Rest pages keep the row of page 4.
 constexpr int kLinkedSlots[][std::tuple_size_v<decltype(PageInput::linkedArticlePaths)>] = {
     {1, 2, 3, 4}, {2, 3, 4, 0}, {3, 4, 1, 0}, {4, 0, 1, 2}, {0, 1, 2, 3}};
-static_assert(std::size(kLinkedSlots) == std::tuple_size_v<decltype(BuildRequest::lblSelected)>);
+static_assert(std::size(kLinkedSlots) == std::tuple_size_v<decltype(BuildRequest::slots)>);
 
 constexpr const char* kIndexPage = "index.html";
 
@@ -72,12 +72,12 @@ void PlanPages(const BuildRequest& request, const fs::path& site, SitePlan* plan
 
     // The index page, the featured pages, then the rest; every rest page
     // links the boxes of the last featured page.
-    plan->pages.reserve(std::size(request.lblSelected) + plan->lstNotFeatured2.size());
+    plan->pages.reserve(std::size(request.slots) + plan->lstNotFeatured2.size());
     PageInput input;
-    for (std::size_t k = 0; k < std::size(request.lblSelected); ++k) {
-        input.currentArticlePath = request.lblSelected[k].path;
+    for (std::size_t k = 0; k < std::size(request.slots); ++k) {
+        input.currentArticlePath = request.slots[k].path;
         for (std::size_t box = 0; box < std::size(input.linkedArticlePaths); ++box)
-            input.linkedArticlePaths[box] = request.lblSelected[kLinkedSlots[k][box]].path;
+            input.linkedArticlePaths[box] = request.slots[kLinkedSlots[k][box]].path;
         const bool index_page = k == 0;
         plan->pages.push_back(
             {index_page ? kIndexPage : PageFileNameFromPath(input.currentArticlePath), input,

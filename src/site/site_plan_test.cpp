@@ -34,7 +34,7 @@ BuildRequest RequestOf(const std::vector<std::string>& slots, std::vector<std::s
     BuildRequest request;
     request.article_folder = "/a";
     for (std::size_t k = 0; k < slots.size(); ++k) {
-        request.lblSelected[k] = {"/a/" + slots[k], slots[k]};
+        request.slots[k] = {"/a/" + slots[k], slots[k]};
     }
     request.article_files = std::move(listed);
     return request;

@@ -207,7 +207,7 @@ bool StagePages(const SitePlan& plan, const PageSources& sources, const SitePath
     PagesSoFar so_far{std::vector<std::optional<PageWritten>>(plan.pages.size()),
                       plan.page_failures};
     ArticleCache articles;
-    SitePages pages(request.settings, sources.templates, paths.site, request.lblSelected[0].path,
+    SitePages pages(request.settings, sources.templates, paths.site, request.slots[0].path,
                     articles, sources.random, sources.rewriter);
     pages.SetRestList(plan.lstNotFeatured2);
     const std::size_t total = plan.pages.size();

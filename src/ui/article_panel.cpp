@@ -19,7 +19,7 @@
 namespace quorvane::ui {
 
 namespace {
-const QString kSlotStartText[5] = {
+const QString kSlotStartText[site::kSlotCount] = {
     "Use Selected Article as the Main Article", "Use Selected Article as Featured Article #1",
     "Use Selected Article as Featured Article #2", "Use Selected Article as Featured Article #3",
     "Use Selected Article as Featured Article #4"};
@@ -77,7 +77,7 @@ ArticlePanel::ArticlePanel(QWidget* parent)
     top_row->addWidget(Command4);
     grid->addLayout(top_row, 0, 1);
     slot_grid->addWidget(BoldLabel("Main Article:", slot_box), 0, 0, 1, 2);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(site::kSlotCount); ++i) {
         if (i == 1) slot_grid->addWidget(BoldLabel("Featured Articles:", slot_box), 2, 0, 1, 2);
         const int row = i == 0 ? 1 : i + 2;
         cmdSelectArticle[i] = new QPushButton(kSlotStartText[i], slot_box);
@@ -205,9 +205,9 @@ void ArticlePanel::cmdSelectArticle_Click(int Index) {
     }
 }
 
-std::array<site::Slot, 5> ArticlePanel::Slots() const {
-    std::array<site::Slot, 5> result;
-    for (int i = 0; i < 5; ++i) {
+std::array<site::Slot, site::kSlotCount> ArticlePanel::Slots() const {
+    std::array<site::Slot, site::kSlotCount> result;
+    for (int i = 0; i < static_cast<int>(site::kSlotCount); ++i) {
         result[i].path = lblSelected[i]->property("Tag").toString().toStdString();
         result[i].shown_name = lblSelected[i]->text().toStdString();
     }

@@ -36,7 +36,7 @@ public:
     void FillSlot(int index, const QString& path, const QString& name);
     void EmptySlot(int index);
     // The five slots as the build reads them.
-    std::array<site::Slot, 5> Slots() const;
+    std::array<site::Slot, site::kSlotCount> Slots() const;
 
     // Enables or disables the folder, the file list and the slot buttons (what
     // a build reads); "Quick Rewriter" stays as it is.
@@ -49,7 +49,7 @@ public:
 
     QPushButton* Command4;  // "Quick Rewriter"
 
-signals:
+Q_SIGNALS:
     void quickRewriterClicked();
 
 private:
@@ -60,8 +60,8 @@ private:
     QPushButton* cmdBrowse;
     QListWidget* File1;
     QLabel* lblFilesFound;
-    std::array<QPushButton*, 5> cmdSelectArticle{};
-    std::array<QLabel*, 5> lblSelected{};
+    std::array<QPushButton*, site::kSlotCount> cmdSelectArticle{};
+    std::array<QLabel*, site::kSlotCount> lblSelected{};
     QString dir1_path_;
     QString file1_path_;
 };

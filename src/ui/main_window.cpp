@@ -24,6 +24,7 @@
 #include "kit/tool_kit.h"
 #include "kit/version.h"
 #include "rewrite/engine.h"
+#include "rewrite/site_rewriting.h"
 #include "site/build_checks.h"
 #include "site/demo.h"
 #include "site/staging.h"
@@ -375,12 +376,12 @@ void MainWindow::LoadTemplates() {
     const site::SiteSettings settings = step2_->Read();
     std::string error;
     // A template that cannot be read leaves its buffer empty; the build says why.
-    site::LoadTemplates(program_folder_, settings.cboVariation, settings.txtVideoUrl, &templates_,
+    site::LoadTemplates(program_folder_, settings.variation, settings.video_id, &templates_,
                         &error);
 }
 
 void MainWindow::Timer1_Timer() {
-    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Data)...",
+    rules_.Tick(rewrite::RuleFile(program_folder_), lblPleaseWait, "Please Wait (Loading Data)...",
                 Timer1);
 }
 
@@ -388,7 +389,7 @@ void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWai
 
 void MainWindow::vbtnLoad_Click() {
     if (building()) return;
-    const std::array<site::Slot, 5> chosen = step1_->Slots();
+    const std::array<site::Slot, site::kSlotCount> chosen = step1_->Slots();
     // The build makes the same check; made here, a slot it would refuse
     // never starts one.
     if (const std::optional<site::BuildReport> refused = site::CheckSlots(chosen)) {
@@ -407,10 +408,10 @@ void MainWindow::vbtnLoad_Click() {
     request.program_folder = program_folder_;
     request.settings = step2_->Read();
     request.settings.optinCode = optinCode.toStdString();
-    request.settings.chkRewriteArticles = chkRewriteArticles->isChecked();
+    request.settings.rewrite_articles = chkRewriteArticles->isChecked();
     rewrite_options_->ReadInto(&request.settings);
     request.rules_failure = rules_.failure();
-    request.lblSelected = chosen;
+    request.slots = chosen;
     request.article_folder = step1_->File1Path().toStdString();
     request.article_files = step1_->File1Names();
     const QString background = step2_->File2FileName();
@@ -427,14 +428,8 @@ void MainWindow::vbtnLoad_Click() {
     build_thread_ = std::thread([request, random = ui::DrawRandom(), engine = rules_.engine(),
                                  observer = observer_.get()]() mutable {
         // The window's engine, indexed once when the rules were loaded.
-        std::unique_ptr<site::BodyRewriter> rewriter;
-        if (request.settings.chkRewriteArticles) {
-            rewriter =
-                site::MakeBodyRewriter([engine, dressing = ui::RewriteOptionsOf(request.settings)](
-                                           const std::string& body, kit::Random& random) {
-                    return engine->RewriteAndSpin(body, random, dressing);
-                });
-        }
+        const std::unique_ptr<site::BodyRewriter> rewriter =
+            rewrite::BodyRewriterOf(engine, request.settings);
         observer->Finished(site::BuildSite(request, random, rewriter.get(), *observer));
     });
 }
@@ -473,8 +468,8 @@ bool MainWindow::AskReplace(const QString& question) {
     tmrPleaseWait->stop();
     lblPleaseWait->setVisible(false);
     prgBuild->setVisible(false);
-    const bool yes = ui::CurrentMessages().Question(this, "Replace Files", question,
-                                                    ui::MessageIcon::kQuestion);
+    const bool yes =
+        ui::CurrentMessages().Question(this, "Replace Files", question, ui::MessageIcon::kQuestion);
     // The build works on (or stops) until its report puts the window back.
     tmrPleaseWait->start();
     prgBuild->setVisible(true);
@@ -509,12 +504,12 @@ void MainWindow::FinishBuild(site::BuildReport report) {
     if (close_after_build_) {
         // The user chose to stop and close: no closing message without the window.
         close_after_build_ = false;
-        emit buildFinished();
+        Q_EMIT buildFinished();
         close();
         return;
     }
     ui::ShowBuildReport(this, report);
-    emit buildFinished();
+    Q_EMIT buildFinished();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -546,8 +541,7 @@ void MainWindow::Command1_Click() {
         this, "Important",
         "Instructions: Copy all the files to your website. Please make a backup of these files as "
         "they will be deleted the next time you make a site.");
-    const std::filesystem::path site =
-        site::SiteFolder(program_folder_, step2_->Read().cboVariation);
+    const std::filesystem::path site = site::SiteFolder(program_folder_, step2_->Read().variation);
     ui::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(site.string())));
 }
 
@@ -562,9 +556,10 @@ void MainWindow::Command4_Click() {
         quick_rewriter_->activateWindow();
         return;
     }
-    std::array<QString, 5> paths;
-    const std::array<site::Slot, 5> chosen = step1_->Slots();
-    for (int i = 0; i < 5; ++i) paths[i] = QString::fromStdString(chosen[i].path);
+    std::array<QString, site::kSlotCount> paths;
+    const std::array<site::Slot, site::kSlotCount> chosen = step1_->Slots();
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        paths[i] = QString::fromStdString(chosen[i].path);
     // A window of its own: it stays open when the main window closes.
     quick_rewriter_ = new ui::QuickRewriterWindow(program_folder_, paths);
     // Opens on the main window's screen: a window's screen is the one it stands on.
@@ -609,8 +604,8 @@ void MainWindow::cmdDummy_Click() {
     step1_->SetDir1Path(QString::fromStdString(demo.article_folder.string()));
     QApplication::processEvents();  // the short pause in which the window repaints
     for (int n = 0; n < demo.filled; ++n) {
-        step1_->FillSlot(n, QString::fromStdString(demo.lblSelected[n].path),
-                         QString::fromStdString(demo.lblSelected[n].shown_name));
+        step1_->FillSlot(n, QString::fromStdString(demo.slots[n].path),
+                         QString::fromStdString(demo.slots[n].shown_name));
     }
     if (!demo.article_files.empty())
         step1_->SelectFile1(static_cast<int>(demo.article_files.size()) - 1);

@@ -82,7 +82,7 @@ public:
     // The Quick Rewriter window while it is open.
     QWidget* quickRewriter() const { return quick_rewriter_; }
 
-signals:
+Q_SIGNALS:
     void buildFinished();
 
 protected:

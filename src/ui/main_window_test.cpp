@@ -123,10 +123,10 @@ TEST_F(MainWindowTest, VariationListOffersTheTemplatesThatExist) {
     auto* variation = Find<QComboBox>("cboVariation");
     variation->setFocus();
     QTest::keyClicks(variation, "7");
-    EXPECT_EQ(window_->settingsPanel()->Read().cboVariation, "1");
+    EXPECT_EQ(window_->settingsPanel()->Read().variation, "1");
     QTest::keyClick(variation, Qt::Key_Down);
     QTest::keyClick(variation, Qt::Key_Down);
-    EXPECT_EQ(window_->settingsPanel()->Read().cboVariation, "10");
+    EXPECT_EQ(window_->settingsPanel()->Read().variation, "10");
     QTest::mouseClick(Find<ui::StepTab>("stepTab2"), Qt::LeftButton);
     messages_.shown.clear();
     Click("vbtnLoad");

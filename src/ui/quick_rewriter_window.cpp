@@ -1,6 +1,5 @@
 #include "ui/quick_rewriter_window.h"
 
-
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 
 #include "kit/file_kit.h"
 #include "rewrite/engine.h"
+#include "rewrite/site_rewriting.h"
 #include "ui/messages.h"
 #include "ui/rule_loading.h"
 #include "ui/spintax_area.h"
@@ -26,7 +26,8 @@
 namespace quorvane::ui {
 
 QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
-                                         const std::array<QString, 5>& slot_paths, QWidget* parent)
+                                         const std::array<QString, site::kSlotCount>& slot_paths,
+                                         QWidget* parent)
     : QWidget(parent, Qt::Window), program_folder_(std::move(program_folder)) {
     setObjectName("frmQuickRewriter");
     setWindowTitle("Quick Rewriter");
@@ -62,7 +63,7 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     auto* Label3 = ui::BoldLabel("Select an Article:", Frame1);
     Label3->setObjectName("Label3");
     slots_row->addWidget(Label3);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(site::kSlotCount); ++i) {
         optArticles[i] = new QRadioButton(QString("Article %1").arg(i + 1), Frame1);
         optArticles[i]->setObjectName(QString("optArticles%1").arg(i));
         slots_row->addWidget(optArticles[i]);
@@ -152,8 +153,8 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     Timer1->start();
 }
 
-void QuickRewriterWindow::Form_Load(const std::array<QString, 5>& slot_paths) {
-    for (int i = 0; i < 5; ++i) {
+void QuickRewriterWindow::Form_Load(const std::array<QString, site::kSlotCount>& slot_paths) {
+    for (int i = 0; i < static_cast<int>(site::kSlotCount); ++i) {
         optArticles[i]->setProperty("Tag", slot_paths[i]);
         optArticles[i]->setEnabled(!slot_paths[i].isEmpty());
     }
@@ -251,8 +252,8 @@ void QuickRewriterWindow::vbtnSave_Click() {
 void QuickRewriterWindow::Command1_Click() { close(); }
 
 void QuickRewriterWindow::Timer1_Timer() {
-    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Synonyms)...",
-                Timer1);
+    rules_.Tick(rewrite::RuleFile(program_folder_), lblPleaseWait,
+                "Please Wait (Loading Synonyms)...", Timer1);
 }
 
 void QuickRewriterWindow::tmrPleaseWait_Timer() {

@@ -31,10 +31,11 @@ class QuickRewriterWindow : public QWidget {
 public:
     // `slot_paths` are the article paths of the main window's five slots.
     QuickRewriterWindow(std::filesystem::path program_folder,
-                        const std::array<QString, 5>& slot_paths, QWidget* parent = nullptr);
+                        const std::array<QString, site::kSlotCount>& slot_paths,
+                        QWidget* parent = nullptr);
 
     // Handlers.
-    void Form_Load(const std::array<QString, 5>& slot_paths);
+    void Form_Load(const std::array<QString, site::kSlotCount>& slot_paths);
     void optArticles_Click(int Index);
     void txtArticle_Change();
     void vbtnConvert_Click();
@@ -58,7 +59,7 @@ private:
     QPushButton* Command1;
     QLabel* lblPleaseWait;
     QLabel* lblSelected;
-    std::array<QRadioButton*, 5> optArticles{};
+    std::array<QRadioButton*, site::kSlotCount> optArticles{};
     QPlainTextEdit* txtArticle;
     ui::SpintaxArea* spintax_;
     QTimer* Timer1;

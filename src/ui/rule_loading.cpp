@@ -1,6 +1,6 @@
 #include "ui/rule_loading.h"
 
-#include "rewrite/rule_loading.h"
+#include "rewrite/site_rewriting.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -33,11 +33,10 @@ void SetTickClock(TickClock clock) { Clock() = std::move(clock); }
 void WindowRules::Tick(const std::filesystem::path& rule_file, QLabel* please_wait,
                        const QString& loading_caption, QTimer* timer) {
     if (tag_.isEmpty()) {
-        std::string reason;
-        rules_ = rewrite::LoadRules(rule_file, &reason);
-        failure_ = {};
-        if (!reason.empty()) failure_ = {site::kLoadRulesStep, rule_file.string(), reason};
-        engine_ = std::make_shared<const rewrite::RewriteEngine>(rules_);
+        rewrite::LoadedRules loaded = rewrite::LoadRulesAndEngine(rule_file);
+        rules_ = std::move(loaded.rules);
+        failure_ = std::move(loaded.failure);
+        engine_ = std::move(loaded.engine);
         tag_ = "1";
         please_wait->setText(loading_caption);
         please_wait->setVisible(true);

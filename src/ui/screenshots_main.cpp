@@ -17,7 +17,7 @@
 #include "kit/program_folder.h"
 #include "rewrite/engine.h"
 #include "rewrite/rule_base.h"
-#include "rewrite/rule_loading.h"
+#include "rewrite/site_rewriting.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/quick_rewriter_window.h"
@@ -52,8 +52,9 @@ std::filesystem::path FreshProgramFolder(const QTemporaryDir& dir) {
     namespace fs = std::filesystem;
     const fs::path from = quorvane::kit::ExecutableFolder();
     const fs::path home = dir.path().toStdString();
-    for (const char* name : {"template1", "template1_novideo", "template2", "template2_novideo",
-                             "appimages", "apparticles", "docs", "rwdb.txt", "rwdb-LICENSE.txt"}) {
+    for (const char* name :
+         {"template1", "template1_novideo", "template2", "template2_novideo", "appimages",
+          "apparticles", "docs", quorvane::kit::kRuleFileName, "rwdb-LICENSE.txt"}) {
         std::error_code ec;
         fs::copy(from / name, home / name, fs::copy_options::recursive, ec);
     }
@@ -85,14 +86,11 @@ void ShootQuickRewriter(quorvane::ui::MainWindow& window, const std::filesystem:
     auto* article = rewriter->findChild<QPlainTextEdit*>("txtArticle");
     auto* spintax = rewriter->findChild<QPlainTextEdit*>("txtRewritten");
     if (article != nullptr && spintax != nullptr) {
-        std::string reason;
-        const quorvane::rewrite::RuleBase rules =
-            quorvane::rewrite::LoadRules(home / "rwdb.txt", &reason);
+        const quorvane::rewrite::LoadedRules loaded =
+            quorvane::rewrite::LoadRulesAndEngine(quorvane::rewrite::RuleFile(home));
         quorvane::kit::Random random(1);
-        spintax->setPlainText(
-            QString::fromStdString(quorvane::rewrite::RewriteEngine(rules)
-                                       .Reescribir(article->toPlainText().toStdString(), random)
-                                       .spintax));
+        spintax->setPlainText(QString::fromStdString(
+            loaded.engine->Reescribir(article->toPlainText().toStdString(), random).spintax));
         if (auto* colours = spintax->document()->findChild<quorvane::ui::SpintaxHighlighter*>())
             colours->Finish();
         Save(rewriter, out, name + "-spintax" + suffix + ".png");

@@ -26,6 +26,9 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     : QGroupBox(" Step 2: Customize Your Site  ", parent) {
     BoldTitle(this, "frMenu1");
     auto* grid = new QGridLayout(this);
+    // The fields start with the settings' own start values.
+    const site::SiteSettings start;
+    auto text = [](const std::string& value) { return QString::fromStdString(value); };
 
     auto* general = new QGroupBox("General Site Info", this);
     BoldTitle(general, "frGeneral");
@@ -37,16 +40,18 @@ SettingsPanel::SettingsPanel(QWidget* parent)
         form->addRow(label, edit);
         return edit;
     };
-    txtSiteName = add(general_form, general, "txtSiteName", "Site Name:", "");
-    txtSiteHeadline = add(general_form, general, "txtSiteHeadline", "Site Headline:", "");
-    txtSiteDescription = add(general_form, general, "txtSiteDescription", "Site Description:", "");
+    txtSiteName = add(general_form, general, "txtSiteName", "Site Name:", text(start.txtSiteName));
+    txtSiteHeadline = add(general_form, general, "txtSiteHeadline",
+                          "Site Headline:", text(start.txtSiteHeadline));
+    txtSiteDescription = add(general_form, general, "txtSiteDescription",
+                             "Site Description:", text(start.txtSiteDescription));
     // The footer takes the whole row and "Opt-In Form" sits one row lower, beside
     // the short "More Articles" box: at 1024 px wide a footer beside the
     // button would be too narrow for a footer line.
-    txtFooter = add(general_form, general, "txtFooter", "Site Footer Text:", "");
-    txtRelatedArticles = new QLineEdit("Featured Articles", general);
+    txtFooter = add(general_form, general, "txtFooter", "Site Footer Text:", text(start.txtFooter));
+    txtRelatedArticles = new QLineEdit(text(start.txtRelatedArticles), general);
     txtRelatedArticles->setObjectName("txtRelatedArticles");
-    txtReadMore = new QLineEdit("Read More", general);
+    txtReadMore = new QLineEdit(text(start.txtReadMore), general);
     txtReadMore->setObjectName("txtReadMore");
     // The link boxes are at least as wide as their start texts.
     for (QLineEdit* edit : {txtRelatedArticles, txtReadMore}) {
@@ -57,10 +62,10 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     links_row->addWidget(new QLabel("\"Read More\" Text:", general));
     links_row->addWidget(txtReadMore, 2);
     general_form->addRow("\"Featured Articles\" Text:", links_row);
-    txtMoreArticles = new QLineEdit("More Articles", general);
+    txtMoreArticles = new QLineEdit(text(start.txtMoreArticles), general);
     txtMoreArticles->setObjectName("txtMoreArticles");
     txtMoreArticles->setMinimumWidth(
-        txtMoreArticles->fontMetrics().horizontalAdvance("More Articles") + 14);
+        txtMoreArticles->fontMetrics().horizontalAdvance(txtMoreArticles->text()) + 14);
     cmdOptin = new QPushButton("Opt-In Form", general);
     cmdOptin->setObjectName("cmdOptin");
     auto* more_row = new QHBoxLayout;
@@ -81,11 +86,11 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     ad_head->addWidget(promote, 1);
     ad_layout->addLayout(ad_head);
     auto* ad_form = new QFormLayout;
-    txtAdTitle = add(ad_form, ad, "txtAdTitle", "Ad Title:", "Learn How to YXZ.");
-    txtAdDescription = add(ad_form, ad, "txtAdDescription",
-                           "Ad Description:", "Learn How to XYZ with just some clicks.");
-    txtButtonText = add(ad_form, ad, "txtButtonText", "Button Text:", "Learn More");
-    txtButtonUrl = add(ad_form, ad, "txtButtonUrl", "Link Button to:", "http://");
+    txtAdTitle = add(ad_form, ad, "txtAdTitle", "Ad Title:", text(start.txtAdTitle));
+    txtAdDescription =
+        add(ad_form, ad, "txtAdDescription", "Ad Description:", text(start.txtAdDescription));
+    txtButtonText = add(ad_form, ad, "txtButtonText", "Button Text:", text(start.txtButtonText));
+    txtButtonUrl = add(ad_form, ad, "txtButtonUrl", "Link Button to:", text(start.txtButtonUrl));
     txtVideoUrl = new QLineEdit(ad);
     txtVideoUrl->setObjectName("txtVideoUrl");
     txtVideoUrl->setMinimumWidth(txtVideoUrl->fontMetrics().horizontalAdvance("WWWWWWWWWWW") * 3 /
@@ -184,8 +189,8 @@ site::SiteSettings SettingsPanel::Read() const {
     s.txtAdDescription = txtAdDescription->text().toStdString();
     s.txtButtonText = txtButtonText->text().toStdString();
     s.txtButtonUrl = txtButtonUrl->text().toStdString();
-    s.txtVideoUrl = txtVideoUrl->text().toStdString();
-    s.cboVariation = cboVariation->currentText().toStdString();
+    s.video_id = txtVideoUrl->text().toStdString();
+    s.variation = cboVariation->currentText().toStdString();
     return s;
 }
 
@@ -193,7 +198,7 @@ void SettingsPanel::Write(const site::SiteSettings& s) {
     txtSiteHeadline->setText(QString::fromStdString(s.txtSiteHeadline));
     txtSiteDescription->setText(QString::fromStdString(s.txtSiteDescription));
     txtSiteName->setText(QString::fromStdString(s.txtSiteName));
-    txtVideoUrl->setText(QString::fromStdString(s.txtVideoUrl));
+    txtVideoUrl->setText(QString::fromStdString(s.video_id));
     txtAdTitle->setText(QString::fromStdString(s.txtAdTitle));
     txtAdDescription->setText(QString::fromStdString(s.txtAdDescription));
     txtButtonText->setText(QString::fromStdString(s.txtButtonText));
@@ -202,7 +207,7 @@ void SettingsPanel::Write(const site::SiteSettings& s) {
     txtRelatedArticles->setText(QString::fromStdString(s.txtRelatedArticles));
     txtReadMore->setText(QString::fromStdString(s.txtReadMore));
     txtMoreArticles->setText(QString::fromStdString(s.txtMoreArticles));
-    cboVariation->setCurrentText(QString::fromStdString(s.cboVariation));
+    cboVariation->setCurrentText(QString::fromStdString(s.variation));
     // A filled box shows the start of its text, not the end.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setCursorPosition(0);
 }

@@ -44,7 +44,7 @@ public:
     QComboBox* cboVariation;
     QPushButton* cmdOptin;
 
-signals:
+Q_SIGNALS:
     void optinClicked();
 
 private:
