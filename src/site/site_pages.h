@@ -131,7 +131,8 @@ struct PreparedPage {
     std::string article_path;
     // Rows of the tag table from 10 on but 14 and 15: views of text that
     // outlives the page (the linked articles' summaries, titles and links,
-    // the settings), kept by the SitePages and its article cache.
+    // the settings), kept in place by the SitePages and its article cache
+    // for their whole life.
     TagValues values;
     std::string title;            // row 14; row 15 (the body) is made by RenderPage
     std::string text;             // the article's text as read, or its body already formatted:
