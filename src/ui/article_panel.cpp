@@ -25,8 +25,8 @@ const QString kSlotStartText[site::kSlotCount] = {
     "Use Selected Article as Featured Article #4"};
 }  // namespace
 
-ArticlePanel::ArticlePanel(QWidget* parent)
-    : QGroupBox(" Step 1: Select a Folder with Articles  ", parent) {
+ArticlePanel::ArticlePanel(WindowServices& services, QWidget* parent)
+    : QGroupBox(" Step 1: Select a Folder with Articles  ", parent), services_(services) {
     BoldTitle(this, "frMenu0");
     auto* outer = new QVBoxLayout(this);
     auto* articles = new QGroupBox("Articles      ", this);
@@ -196,7 +196,7 @@ void ArticlePanel::cmdSelectArticle_Click(int Index) {
     if (lblSelected[Index]->property("Tag").toString().isEmpty()) {
         const QString name = File1FileName();
         if (name.isEmpty()) {
-            CurrentMessages().Information(this, "Error", "Please select an article.");
+            services_.messages->Information(this, "Error", "Please select an article.");
             return;
         }
         FillSlot(Index, QDir(file1_path_).filePath(name), name);

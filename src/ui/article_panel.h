@@ -7,6 +7,7 @@
 #include <array>
 
 #include "site/build.h"
+#include "ui/window_services.h"
 
 class QFileSystemModel;
 class QLabel;
@@ -20,7 +21,7 @@ class ArticlePanel : public QGroupBox {
     Q_OBJECT
 
 public:
-    explicit ArticlePanel(QWidget* parent = nullptr);
+    ArticlePanel(WindowServices& services, QWidget* parent = nullptr);
 
     // Points the folder list at `folder` and runs Dir1_Change.
     void SetDir1Path(const QString& folder);
@@ -53,6 +54,7 @@ Q_SIGNALS:
     void quickRewriterClicked();
 
 private:
+    WindowServices& services_;
     void ReloadFile1();
 
     QTreeView* Dir1;

@@ -38,7 +38,6 @@
 #include "ui/report_message.h"
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
-#include "ui/shell.h"
 #include "ui/spintax_area.h"
 #include "ui/step_tab.h"
 #include "ui/widgets.h"
@@ -161,9 +160,11 @@ private:
     std::optional<site::BuildReport> report_;
 };
 
-MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
+MainWindow::MainWindow(std::filesystem::path program_folder, WindowServices& services,
+                       QWidget* parent)
     : QWidget(parent),
       program_folder_(std::move(program_folder)),
+      services_(services),
       observer_(std::make_unique<Observer>(this)) {
     // A build that was stopped while it switched sites gets its old site back.
     site::RecoverInterruptedBuilds(program_folder_);
@@ -230,8 +231,8 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     auto* panels_host = new QWidget;
     auto* panels = new QGridLayout(panels_host);
     panels->setContentsMargins(20, 0, 20, 0);
-    step1_ = new ui::ArticlePanel(panels_host);
-    step2_ = new ui::SettingsPanel(panels_host);
+    step1_ = new ui::ArticlePanel(services_, panels_host);
+    step2_ = new ui::SettingsPanel(services_, panels_host);
     frMenu[0] = step1_;
     frMenu[1] = step2_;
     frMenu[2] = new QGroupBox(" Step 3: Build It!", panels_host);
@@ -322,7 +323,7 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     picTop->setObjectName("picTop");
     auto* picBottom = new QWidget(splitSpintax);
     picBottom->setObjectName("picBottom");
-    spintax_panel_ = new ui::SpintaxArea(picTop, picBottom, "Save");
+    spintax_panel_ = new ui::SpintaxArea(picTop, picBottom, "Save", services_);
     auto* top_layout = new QVBoxLayout(picTop);
     top_layout->addWidget(ui::BoldLabel("Spinnable Article", picTop));
     top_layout->addWidget(spintax_panel_->txtRewritten);
@@ -382,7 +383,7 @@ void MainWindow::LoadTemplates() {
 
 void MainWindow::Timer1_Timer() {
     rules_.Tick(rewrite::RuleFile(program_folder_), lblPleaseWait, "Please Wait (Loading Data)...",
-                Timer1);
+                Timer1, services_.clock);
 }
 
 void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
@@ -393,7 +394,7 @@ void MainWindow::vbtnLoad_Click() {
     // The build makes the same check; made here, a slot it would refuse
     // never starts one.
     if (const std::optional<site::BuildReport> refused = site::CheckSlots(chosen)) {
-        ui::ShowBuildReport(this, *refused);
+        ui::ShowBuildReport(this, *refused, *services_.messages);
         return;
     }
     cmdDummy->setEnabled(false);
@@ -425,7 +426,7 @@ void MainWindow::vbtnLoad_Click() {
     // The build draws from a generator of its own, seeded here from the
     // window's, so that no generator is shared between threads and a seeded
     // run stays repeatable.
-    build_thread_ = std::thread([request, random = ui::DrawRandom(), engine = rules_.engine(),
+    build_thread_ = std::thread([request, random = services_.Draw(), engine = rules_.engine(),
                                  observer = observer_.get()]() mutable {
         // The window's engine, indexed once when the rules were loaded.
         const std::unique_ptr<site::BodyRewriter> rewriter =
@@ -469,7 +470,7 @@ bool MainWindow::AskReplace(const QString& question) {
     lblPleaseWait->setVisible(false);
     prgBuild->setVisible(false);
     const bool yes =
-        ui::CurrentMessages().Question(this, "Replace Files", question, ui::MessageIcon::kQuestion);
+        services_.messages->Question(this, "Replace Files", question, ui::MessageIcon::kQuestion);
     // The build works on (or stops) until its report puts the window back.
     tmrPleaseWait->start();
     prgBuild->setVisible(true);
@@ -500,7 +501,7 @@ void MainWindow::FinishBuild(site::BuildReport report) {
     }
     last_report_ = report;
     // "Build Running" no longer holds once the build has ended.
-    if (asking_to_close_) ui::CurrentMessages().CloseQuestion();
+    if (asking_to_close_) services_.messages->CloseQuestion();
     if (close_after_build_) {
         // The user chose to stop and close: no closing message without the window.
         close_after_build_ = false;
@@ -508,7 +509,7 @@ void MainWindow::FinishBuild(site::BuildReport report) {
         close();
         return;
     }
-    ui::ShowBuildReport(this, report);
+    ui::ShowBuildReport(this, report, *services_.messages);
     Q_EMIT buildFinished();
 }
 
@@ -521,8 +522,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (close_after_build_ || asking_to_close_) return;  // already stopping or asking
     asking_to_close_ = true;
-    const bool stop = ui::CurrentMessages().Question(this, kBuildRunningTitle, kBuildRunningText,
-                                                     ui::MessageIcon::kQuestion);
+    const bool stop = services_.messages->Question(this, kBuildRunningTitle, kBuildRunningText,
+                                                   ui::MessageIcon::kQuestion);
     asking_to_close_ = false;
     if (!building()) {
         // The build ended while the question was open and closed it: the
@@ -537,12 +538,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::Command1_Click() {
-    ui::CurrentMessages().Information(
+    services_.messages->Information(
         this, "Important",
         "Instructions: Copy all the files to your website. Please make a backup of these files as "
         "they will be deleted the next time you make a site.");
     const std::filesystem::path site = site::SiteFolder(program_folder_, step2_->Read().variation);
-    ui::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(site.string())));
+    services_.open(QUrl::fromLocalFile(QString::fromStdString(site.string())));
 }
 
 void MainWindow::Command2_Click() { close(); }
@@ -561,7 +562,7 @@ void MainWindow::Command4_Click() {
     for (std::size_t i = 0; i < paths.size(); ++i)
         paths[i] = QString::fromStdString(chosen[i].path);
     // A window of its own: it stays open when the main window closes.
-    quick_rewriter_ = new ui::QuickRewriterWindow(program_folder_, paths);
+    quick_rewriter_ = new ui::QuickRewriterWindow(program_folder_, paths, services_);
     // Opens on the main window's screen: a window's screen is the one it stands on.
     quick_rewriter_->move(screen()->availableGeometry().topLeft());
     quick_rewriter_->show();
@@ -570,25 +571,25 @@ void MainWindow::Command4_Click() {
 void MainWindow::lblInstructions_Click() {
     ui::InstructionsWindow window(QUrl::fromLocalFile(QString::fromStdString(
                                       (program_folder_ / "docs" / "meta-tags.html").string())),
-                                  this);
-    ui::CurrentMessages().RunModal(&window);
+                                  services_, this);
+    services_.messages->RunModal(&window);
 }
 
 void MainWindow::cmdOptin_Click() {
     ui::OptinWindow window(optinCode, this);
-    if (ui::CurrentMessages().RunModal(&window) == QDialog::Accepted) optinCode = window.code();
+    if (services_.messages->RunModal(&window) == QDialog::Accepted) optinCode = window.code();
 }
 
 void MainWindow::vbtnSave_Click() {
     const QString text = spintax_panel_->txtRewritten->toPlainText();
     if (text.isEmpty()) return;
-    const QString path = ui::CurrentMessages().SaveFileName(this, "*.txt");
+    const QString path = services_.messages->SaveFileName(this, "*.txt");
     if (path.isEmpty()) return;
     // The file is written beside and renamed over the old one: a save that
     // fails leaves the old file whole.
     std::string error;
     if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
-        ui::CurrentMessages().Warning(this, "Error", ui::CannotSaveText(path, error));
+        services_.messages->Warning(this, "Error", ui::CannotSaveText(path, error));
     }
 }
 
@@ -626,7 +627,7 @@ void MainWindow::cmdDummy_Click() {
     cmdDummy->setEnabled(true);
     vbtnLoad->setEnabled(true);
     lblPleaseWait->setVisible(false);
-    ui::CurrentMessages().Information(this, site::kDemoDoneTitle, site::kDemoDoneText);
+    services_.messages->Information(this, site::kDemoDoneTitle, site::kDemoDoneText);
 }
 
 }  // namespace quorvane::ui

@@ -11,6 +11,7 @@
 #include "rewrite/rule_base.h"
 #include "ui/rewrite_option_boxes.h"
 #include "ui/rule_loading.h"
+#include "ui/window_services.h"
 
 class QLabel;
 class QListWidget;
@@ -32,7 +33,7 @@ public:
     // `slot_paths` are the article paths of the main window's five slots.
     QuickRewriterWindow(std::filesystem::path program_folder,
                         const std::array<QString, site::kSlotCount>& slot_paths,
-                        QWidget* parent = nullptr);
+                        WindowServices& services, QWidget* parent = nullptr);
 
     // Handlers.
     void Form_Load(const std::array<QString, site::kSlotCount>& slot_paths);
@@ -51,6 +52,7 @@ public:
 
 private:
     std::filesystem::path program_folder_;
+    WindowServices& services_;
     QLabel* Label1;
     QListWidget* File1;
     QPushButton* vbtnConvert;

@@ -22,6 +22,7 @@
 #include "ui/messages.h"
 #include "ui/quick_rewriter_window.h"
 #include "ui/spintax_highlighter.h"
+#include "ui/window_services.h"
 
 namespace {
 
@@ -138,14 +139,15 @@ int main(int argc, char** argv) {
     const QString out = QDir(argc > 1 ? QString(argv[1]) : QString("screenshots")).absolutePath();
     QDir().mkpath(out);
     QuietMessages messages;
-    quorvane::ui::SetMessages(&messages);
+    quorvane::ui::WindowServices services = quorvane::ui::RealWindowServices(std::nullopt);
+    services.messages = &messages;
     // In a folder of its own, so that the folder tree shows nothing else.
     const QTemporaryDir home_dir(QDir::tempPath() + "/quorvane-screenshots/home-XXXXXX");
     const std::filesystem::path home = FreshProgramFolder(home_dir);
     // The Quick Rewriter's file list starts in the current folder.
     QDir::setCurrent(QString::fromStdString((home / "apparticles").string()));
     {
-        quorvane::ui::MainWindow window(home);
+        quorvane::ui::MainWindow window(home, services);
         window.resize(1240, 820);
         window.show();
         for (int step = 0; step < 3; ++step) {
@@ -165,7 +167,7 @@ int main(int argc, char** argv) {
         if (screen->name() != "1024x700" && screen->name() != "1366x768") continue;
         QSettings(QSettings::UserScope, "Quorvane", "windows").clear();  // a first run
         const QString suffix = "-" + screen->name();
-        quorvane::ui::MainWindow window(home);
+        quorvane::ui::MainWindow window(home, services);
         window.move(screen->geometry().topLeft());  // a window stands on the screen that holds it
         window.show();
         window.cmdDummy_Click();

@@ -17,13 +17,12 @@
 
 #include "site/folder_listing.h"
 #include "ui/clickable.h"
-#include "ui/shell.h"
 #include "ui/widgets.h"
 
 namespace quorvane::ui {
 
-SettingsPanel::SettingsPanel(QWidget* parent)
-    : QGroupBox(" Step 2: Customize Your Site  ", parent) {
+SettingsPanel::SettingsPanel(WindowServices& services, QWidget* parent)
+    : QGroupBox(" Step 2: Customize Your Site  ", parent), services_(services) {
     BoldTitle(this, "frMenu1");
     auto* grid = new QGridLayout(this);
     // The fields start with the settings' own start values.
@@ -268,6 +267,6 @@ void SettingsPanel::Label28_Click() {
     if (File2FileName().isEmpty()) File2_Click();
 }
 
-void SettingsPanel::Label34_Click() { ShellOpen(QUrl::fromLocalFile(file2_path_)); }
+void SettingsPanel::Label34_Click() { services_.open(QUrl::fromLocalFile(file2_path_)); }
 
 }  // namespace quorvane::ui
