@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "kit/file_kit.h"
+#include "site/site_address.h"
 #include "site/staging.h"
 
 namespace quorvane::site {
@@ -158,6 +159,12 @@ std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
     if (variation.find('/') != std::string::npos) {
         return Refused("Error", "The template variation '" + variation +
                                     "' cannot be used: it must not contain \"/\".");
+    }
+    if (const std::string problem = CheckSiteUrl(request.settings.site_url);
+        !request.settings.site_url.empty() && !problem.empty()) {
+        return Refused("Error", "The site address (the setting site_url) '" +
+                                    ControlBytesEscaped(request.settings.site_url) +
+                                    "' cannot be used: " + problem + ".");
     }
     if (std::string problem = CheckOutputLinks(request.program_folder, variation);
         !problem.empty()) {

@@ -29,7 +29,8 @@ std::optional<BuildReport> CheckSlots(const std::array<Slot, kSlotCount>& slots)
 
 // The refusal of `request`, or nullopt when the build may start. Refused, in
 // this order: what CheckSlots refuses; a variation that is no folder name; a
-// site folder that CheckOutputLinks refuses. Reads no article.
+// site address that CheckSiteUrl refuses; a site folder that
+// CheckOutputLinks refuses. Reads no article.
 std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request);
 
 // Why the build of `variation` must not write into <program_folder>/output:

@@ -124,9 +124,8 @@ TEST(BuildRefusal, ChangesNothing) {
         {"missing template file",
          [](SiteFixture* t) { fs::remove(t->home_ / "template1_novideo" / "article.html"); },
          "Error", unreadable("template1_novideo/article.html")},
-        {"missing template variation",
-         [](SiteFixture* t) { t->request_.settings.variation = "3"; }, "Error",
-         unreadable("template3_novideo/index.html")},
+        {"missing template variation", [](SiteFixture* t) { t->request_.settings.variation = "3"; },
+         "Error", unreadable("template3_novideo/index.html")},
         {"variation that leaves the output folder",
          [](SiteFixture* t) { t->request_.settings.variation = "/../../x"; }, "Error",
          fixed("The template variation '/../../x' cannot be used: it must not contain \"/\".")},
@@ -135,6 +134,10 @@ TEST(BuildRefusal, ChangesNothing) {
          "Error",
          fixed("The template variation '1\\x00/x\\x01' cannot be used: it must not contain a NUL "
                "byte.")},
+        {"site address that is not absolute",
+         [](SiteFixture* t) { t->request_.settings.site_url = "example.com"; }, "Error",
+         fixed("The site address (the setting site_url) 'example.com' cannot be used: it must be "
+               "an absolute address that starts with http:// or https://.")},
     };
     for (const Case& c : cases) {
         SiteFixture fresh;
@@ -490,6 +493,40 @@ TEST_F(BuildTest, TheNewSiteKeepsTheOldSitesOtherFilesAndNeverWritesThroughThem)
         listed.push_back(e.path().filename().string());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, output);
+}
+
+// With an address the site gets canonical links, sitemap.xml and robots.txt;
+// without one, none of them, and the old site's generated files go too.
+TEST_F(BuildTest, ASiteWithAnAddressGetsCanonicalLinksASitemapAndRobots) {
+    dir_.Write("home/template1_novideo/index.html", "<head>#CANONICAL#</head>INDEX");
+    dir_.Write("home/template1_novideo/article.html", "<head>#CANONICAL#</head>#ARTICLE_TITLE#");
+    request_.settings.site_url = "https://example.com/my%20site";
+    request_.build_date = "2026-12-17";
+    ASSERT_EQ(Build().status, BuildStatus::kDone);
+    auto loc = [](const char* page) {
+        return "  <url><loc>https://example.com/my%20site/" + std::string(page) +
+               "</loc><lastmod>2026-12-17</lastmod></url>\n";
+    };
+    EXPECT_EQ(ReadAll(Site() / "sitemap.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n" +
+                  loc("index.html") + loc("f1.html") + loc("f2.html") + loc("f3.html") +
+                  loc("f4.html") + "</urlset>\n");
+    EXPECT_EQ(ReadAll(Site() / "robots.txt"),
+              "User-agent: *\nAllow: /\n\nSitemap: https://example.com/my%20site/sitemap.xml\n");
+    EXPECT_EQ(ReadAll(Site() / "index.html"),
+              "<head><link rel=\"canonical\" href=\"https://example.com/my%20"
+              "site/index.html\"></head>INDEX");
+    EXPECT_EQ(ReadAll(Site() / "f2.html"),
+              "<head><link rel=\"canonical\" href=\"https://example.com/my%20"
+              "site/f2.html\"></head>F2");
+
+    request_.settings.site_url = "";
+    ASSERT_EQ(Build().status, BuildStatus::kDone);
+    EXPECT_FALSE(fs::exists(Site() / "sitemap.xml"));
+    EXPECT_FALSE(fs::exists(Site() / "robots.txt"));
+    EXPECT_EQ(ReadAll(Site() / "index.html"), "<head></head>INDEX");
+    EXPECT_EQ(ReadAll(Site() / "f2.html"), "<head></head>F2");
 }
 
 TEST(BuildConsent, AskedWhenTheTemplateWouldReplaceFilesOfTheOldSite) {

@@ -33,6 +33,7 @@ constexpr TextKey kTextKeys[] = {
     {"variation", &SiteSettings::variation},
     {"background", &SiteSettings::background},
     {"optin_code", &SiteSettings::optinCode},
+    {"site_url", &SiteSettings::site_url},
 };
 
 // The settings that are true or false.

@@ -26,6 +26,9 @@ struct SiteSettings {
     std::string variation = "1";
     std::string background;  // a file name in <home>/appimages or a path; "" = the first there
     std::string optinCode;
+    // The site's address ("https://example.com/"): with one, every page gets a
+    // canonical link and the site a sitemap.xml and a robots.txt; "" for none.
+    std::string site_url;
     bool rewrite_articles = false;
     // How the rewrite dresses its groups (rewrite::RewriteOptions; the front
     // ends map these onto it, as this library does not use the engine).

@@ -9,6 +9,7 @@
 
 #include "kit/text_kit.h"
 #include "site/derive.h"
+#include "site/site_address.h"
 
 namespace quorvane::site {
 namespace {
@@ -46,7 +47,8 @@ constexpr int kRowTitle1 = 16;  // to 19
 constexpr int kRowLink1 = 20;   // to 23
 constexpr int kRowReadMore = 24;
 constexpr int kRowArticlesHeadline = 25;
-constexpr int kRowOptIn = static_cast<int>(kTags.size());  // the last row
+constexpr int kRowOptIn = 26;
+constexpr int kRowCanonical = static_cast<int>(kTags.size());  // the last row
 
 constexpr Pair kQuotes[] = {
     {"'", "&#39;"},
@@ -253,16 +255,18 @@ SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
       main_article_path_(std::move(main_article_path)),
       articles_(articles),
       random_(random),
-      rewriter_(rewriter) {
+      rewriter_(rewriter),
+      site_address_(SiteAddress(settings.site_url)) {
     // Rows 1 to 9 depend on the settings alone: they are put in once.
     const TagValues values = {
         settings.txtSiteName,  settings.txtSiteHeadline,  settings.txtSiteDescription,
         settings.txtAdTitle,   settings.txtAdDescription, settings.txtButtonText,
         settings.txtButtonUrl, settings.video_id,         settings.txtFooter};
-    // Row 26, the opt-in block, is substituted on the index page only.
-    index_plan_ = TagPlan(templates.txtIndexTemplate, 1, kRowOptIn);
+    // Row 26, the opt-in block, is substituted on the index page only (an
+    // article page keeps its tag as written).
+    index_plan_ = TagPlan(templates.txtIndexTemplate, 1, kRowCanonical);
     index_plan_.FixRows(values, kRowSettingsLast);
-    article_plan_ = TagPlan(templates.txtInnerPageTemplate, 1, kRowArticlesHeadline);
+    article_plan_ = TagPlan(templates.txtInnerPageTemplate, 1, kRowCanonical);
     article_plan_.FixRows(values, kRowSettingsLast);
     opt_in_block_ = OptInBlock(settings.optinCode);
 }
@@ -342,6 +346,9 @@ std::string SitePages::RenderPage(PreparedPage page) const {
     TagValues values = page.values;
     values[kRowArticleTitle - 1] = page.title;
     values[kRowArticleContent - 1] = body;
+    if (!page.index_page) values[kRowOptIn - 1] = kTags[kRowOptIn - 1];
+    const std::string canonical = CanonicalLink(site_address_, page.page_name);
+    values[kRowCanonical - 1] = canonical;
     return (page.index_page ? index_plan_ : article_plan_).Fill(values);
 }
 

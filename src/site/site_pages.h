@@ -59,7 +59,8 @@ inline constexpr auto kTags =
                                 "#ARTICLETITLE_4#",    "#ARTICLELINK_1#",
                                 "#ARTICLELINK_2#",     "#ARTICLELINK_3#",
                                 "#ARTICLELINK_4#",     "#READMORE#",
-                                "#ARTICLES_HEADLINE#", "#OC#"});
+                                "#ARTICLES_HEADLINE#", "#OC#",
+                                "#CANONICAL#"});
 // The values of one page, row by row of the tag table.
 using TagValues = std::array<std::string_view, kTags.size()>;
 
@@ -192,6 +193,7 @@ private:
     std::optional<std::size_t> lstNotFeatured2Cursor_;
     std::vector<std::string> rest_links_;  // the link to each rest article, once made
     std::vector<PageProblem> problems_;
+    std::string site_address_;        // "" when the site has none
     std::vector<std::string> noted_;  // articles whose read failure is noted
     struct Linked {
         std::string title;

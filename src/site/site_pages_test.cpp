@@ -45,7 +45,7 @@ TEST(TagPlan, FillsEachTagOfTheTemplateOnce) {
         {"a reference passes", "x##ARTICLE_TITLE#y", 14, "It&#39;s ", "x#It&#39;s y"},
     };
     for (const auto& c : cases) {
-        std::array<std::string, 26> values;
+        std::array<std::string, kTags.size()> values;
         values[8] = "F";     // #FOOTERTEXT#
         values[6] = "U";     // #ADCTA_URL#
         values[16] = "T1";   // #ARTICLETITLE_1#
@@ -57,7 +57,7 @@ TEST(TagPlan, FillsEachTagOfTheTemplateOnce) {
 
 // The rows applied one after the other over the whole text, as pages were
 // once filled.
-std::string SubstituteTagsLiterally(std::string text, const std::array<std::string, 26>& values,
+std::string SubstituteTagsLiterally(std::string text, const std::array<std::string, kTags.size()>& values,
                                     int first, int last) {
     for (int row = first; row <= last; ++row)
         text = kit::Replace(text, kTags[row - 1], values[row - 1], 0);
@@ -112,7 +112,7 @@ TEST(TagPlan, SameAsTheRowsInTurnUnlessAValueMakesATag) {
     int same = 0;
     int changed = 0;
     for (int round = 0; round < 8000; ++round) {
-        std::array<std::string, 26> values;
+        std::array<std::string, kTags.size()> values;
         for (std::string& v : values)
             v = text_of(value_pieces, std::size(value_pieces), random.RandomNumber(3));
         if (random.RandomNumber(2) == 0)
@@ -140,9 +140,9 @@ TEST(TagPlan, SameAsTheRowsInTurnUnlessAValueMakesATag) {
 
 TEST(TagPlan, FixedRowsFillAsTheRestDo) {
     const std::string tmpl = "#SITENAME#|#ARTICLE_TITLE#|#FOOTERTEXT##SITENAME#|#OC#";
-    std::array<std::string, 26> values;
+    std::array<std::string, kTags.size()> values;
     for (int row = 1; row <= 26; ++row) values[row - 1] = "v" + std::to_string(row) + "#OC#";
-    std::array<std::string_view, 26> settings;
+    TagValues settings;
     for (int row = 1; row <= 9; ++row) settings[row - 1] = values[row - 1];
     TagPlan fixed(tmpl, 1, 26);
     fixed.FixRows(settings, 9);
@@ -152,11 +152,11 @@ TEST(TagPlan, FixedRowsFillAsTheRestDo) {
 }
 
 TEST(TagPlan, FillsThePagesOfTheShippedTemplatesAsTheRowsInTurn) {
-    std::array<std::string, 26> values;
+    std::array<std::string, kTags.size()> values;
     for (int row = 1; row <= 26; ++row) values[row - 1] = "value of row " + std::to_string(row);
     // A body with quotes, which the formatting turns into "&#39;" and "&#34;".
     values[14] = "It&#39;s &#34;quoted&#34;.<br><br>\n";
-    std::array<std::string_view, 26> settings;
+    TagValues settings;
     for (int row = 1; row <= 9; ++row) settings[row - 1] = values[row - 1];
     for (const char* name :
          {"template1/index.html", "template1/article.html", "template1_novideo/index.html",

@@ -10,6 +10,7 @@
 
 #include "site/derive.h"
 #include "site/folder_listing.h"
+#include "site/site_address.h"
 
 namespace quorvane::site {
 namespace {
@@ -98,6 +99,8 @@ void PlanKeptFiles(const std::vector<FolderEntry>& old_site, const fs::path& sit
              (entry.kind == EntryKind::kLink && entry.target_is_file))) {
             continue;
         }
+        // The generated files are made anew, or not at all.
+        if (entry.rel == kSitemapName || entry.rel == kRobotsName) continue;
         if (entry.kind == EntryKind::kFolder && entry.other_file_system) {
             plan->keep_problems.push_back({site / entry.rel, kAnotherFileSystem});
             continue;
@@ -188,6 +191,18 @@ SitePlan PlanSite(const BuildRequest& request, const SitePaths& paths,
                   [](const PlannedFile& f) { return f.name == kBackgroundName; });
     plan.made.push_back({FileSource::kBackground, kBackgroundName, request.background,
                          EntryKind::kFile, 0, std::move(background_bytes)});
+    if (const std::string address = SiteAddress(request.settings.site_url); !address.empty()) {
+        const std::string date = request.build_date.empty() ? TodayUtc() : request.build_date;
+        PlannedFile sitemap{FileSource::kGenerated, kSitemapName, {}, EntryKind::kFile, 0, {}};
+        sitemap.make = [address, date](const std::vector<PageWritten>& pages) {
+            std::vector<std::string> names;
+            for (const PageWritten& page : pages) names.push_back(page.file);
+            return SitemapXml(address, names, date);
+        };
+        plan.made.push_back(std::move(sitemap));
+        plan.made.push_back(
+            {FileSource::kGenerated, kRobotsName, {}, EntryKind::kFile, 0, RobotsTxt(address)});
+    }
     return plan;
 }
 

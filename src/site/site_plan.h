@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ enum class FileSource {
     kKept,        // a file, link or folder of the old site, kept as it is
     kTemplate,    // a file of the template folder
     kBackground,  // the selected background image
-    kGenerated,   // made by the build from the plan (bytes in the plan)
+    kGenerated,   // made by the build: sitemap.xml and robots.txt of a site with an address
 };
 
 struct PlannedFile {
@@ -31,6 +32,9 @@ struct PlannedFile {
     unsigned mode = 0;                  // kept folders: their permission bits
     std::string bytes{};                // background and generated files
     bool replaces_kept = false;         // template files: a kept entry has its name
+    // Generated files made from the pages written (sitemap.xml), instead of
+    // `bytes`.
+    std::function<std::string(const std::vector<PageWritten>&)> make{};
 };
 
 // A page of the new site, in writing order.
@@ -87,7 +91,8 @@ void PlanPages(const BuildRequest& request, const std::filesystem::path& site, S
 
 // What the new site keeps of the old one, from the old site's entries: every
 // entry but the pages (regular files, or links to regular files, whose name
-// ends in ".html" in any letter case) directly in the site. A folder on
+// ends in ".html" in any letter case) and the files the build generates
+// (sitemap.xml, robots.txt) directly in the site. A folder on
 // another file system is a keep problem. Reads nothing.
 void PlanKeptFiles(const std::vector<FolderEntry>& old_site, const std::filesystem::path& site,
                    SitePlan* plan);
@@ -100,7 +105,8 @@ void PlanTemplateFiles(const std::vector<FolderEntry>& entries, const std::files
                        SitePlan* plan);
 
 // The whole plan of `request` for the site `paths`: walks the old site and
-// the template folder, and takes the background's bytes. Writes nothing.
+// the template folder, takes the background's bytes, and with a site address
+// adds sitemap.xml and robots.txt. Writes nothing.
 SitePlan PlanSite(const BuildRequest& request, const SitePaths& paths,
                   const std::filesystem::path& template_folder, std::string background_bytes);
 

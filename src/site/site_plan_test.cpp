@@ -135,13 +135,14 @@ TEST(SitePlan, TheOldSiteKeepsAllButItsPages) {
     PlanKeptFiles(
         {File("old.html"), File("OLD.HTML"), File("keep.txt"), Folder("sub", 0750),
          File("sub/deep.html"), Folder("folder.html"), Link("link.html", "/s/keep.txt", true),
-         Link("dangling.html", "", false), Folder("media", 0755, true)},
+         Link("dangling.html", "", false), Folder("media", 0755, true), File("sitemap.xml"),
+         File("robots.txt"), File("sub/robots.txt")},
         "/s", &plan);
     EXPECT_EQ(FileLines(plan.kept),
-              (std::vector<std::string>{"keep.txt <- /s/keep.txt", "sub <- /s/sub folder 488",
-                                        "sub/deep.html <- /s/sub/deep.html",
-                                        "folder.html <- /s/folder.html folder 493",
-                                        "dangling.html <- /s/dangling.html"}));
+              (std::vector<std::string>{
+                  "keep.txt <- /s/keep.txt", "sub <- /s/sub folder 488",
+                  "sub/deep.html <- /s/sub/deep.html", "folder.html <- /s/folder.html folder 493",
+                  "dangling.html <- /s/dangling.html", "sub/robots.txt <- /s/sub/robots.txt"}));
     EXPECT_EQ(
         ProblemLines(plan.keep_problems),
         std::vector<std::string>{

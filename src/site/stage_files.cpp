@@ -193,7 +193,9 @@ bool StageMadeFiles(const SitePlan& plan, const SitePaths& paths, BuildFiles& fi
         }
         MakeFolders(files, paths.staging, f.name.parent_path());
         std::string error;
-        if (const int err = WriteFileAnew(files, to, f.bytes, &error); err != 0) {
+        const std::string made = f.make ? f.make(report->pages) : std::string();
+        const std::string& bytes = f.make ? made : f.bytes;
+        if (const int err = WriteFileAnew(files, to, bytes, &error); err != 0) {
             report->failures.push_back({step, shown, error});
             if (IsFileSystemFull(err)) return false;
         }

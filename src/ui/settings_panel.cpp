@@ -44,6 +44,11 @@ SettingsPanel::SettingsPanel(WindowServices& services, QWidget* parent)
                           "Site Headline:", text(start.txtSiteHeadline));
     txtSiteDescription = add(general_form, general, "txtSiteDescription",
                              "Site Description:", text(start.txtSiteDescription));
+    // The site's address: with one, the build adds canonical links, sitemap.xml
+    // and robots.txt.
+    txtSiteAddress =
+        add(general_form, general, "txtSiteAddress", "Site address:", text(start.site_url));
+    txtSiteAddress->setPlaceholderText("https://example.com/");
     // The footer takes the whole row and "Opt-In Form" sits one row lower, beside
     // the short "More Articles" box: at 1024 px wide a footer beside the
     // button would be too narrow for a footer line.
@@ -181,6 +186,7 @@ site::SiteSettings SettingsPanel::Read() const {
     s.txtSiteHeadline = txtSiteHeadline->text().toStdString();
     s.txtSiteDescription = txtSiteDescription->text().toStdString();
     s.txtFooter = txtFooter->text().toStdString();
+    s.site_url = txtSiteAddress->text().toStdString();
     s.txtRelatedArticles = txtRelatedArticles->text().toStdString();
     s.txtReadMore = txtReadMore->text().toStdString();
     s.txtMoreArticles = txtMoreArticles->text().toStdString();
@@ -202,6 +208,7 @@ void SettingsPanel::Write(const site::SiteSettings& s) {
     txtAdDescription->setText(QString::fromStdString(s.txtAdDescription));
     txtButtonText->setText(QString::fromStdString(s.txtButtonText));
     txtFooter->setText(QString::fromStdString(s.txtFooter));
+    txtSiteAddress->setText(QString::fromStdString(s.site_url));
     txtButtonUrl->setText(QString::fromStdString(s.txtButtonUrl));
     txtRelatedArticles->setText(QString::fromStdString(s.txtRelatedArticles));
     txtReadMore->setText(QString::fromStdString(s.txtReadMore));

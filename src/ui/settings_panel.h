@@ -54,6 +54,7 @@ private:
     QLineEdit* txtSiteHeadline;
     QLineEdit* txtSiteDescription;
     QLineEdit* txtFooter;
+    QLineEdit* txtSiteAddress;  // the site's address (site_url)
     QLineEdit* txtRelatedArticles;
     QLineEdit* txtReadMore;
     QLineEdit* txtMoreArticles;
