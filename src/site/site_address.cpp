@@ -6,24 +6,6 @@
 #include "site/derive.h"
 
 namespace quorvane::site {
-namespace {
-
-// `text` as XML and HTML attribute text.
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string CheckSiteUrl(std::string_view site_url) {
     std::string_view rest = site_url;
@@ -58,7 +40,7 @@ std::string PageAddress(std::string_view address, std::string_view page_name) {
     // The href is written for markup already ("&" as "&amp;").
     std::string href = HrefFromPageFileName(page_name);
     if (href.compare(0, 2, "./") == 0) href.erase(0, 2);
-    return Escaped(address) + href;
+    return MarkupEscaped(address) + href;
 }
 
 std::string CanonicalLink(std::string_view address, std::string_view page_name) {

@@ -136,6 +136,17 @@ TEST_F(MainWindowTest, VariationListOffersTheTemplatesThatExist) {
     EXPECT_TRUE(fs::is_regular_file(home_ / "output" / "template10" / "index.html"));
 }
 
+// Step 2's "Site address" maps onto the setting site_url, both ways.
+TEST_F(MainWindowTest, SiteAddressIsTheSiteUrlSetting) {
+    EXPECT_EQ(window_->settingsPanel()->Read().site_url, "");
+    Find<QLineEdit>("txtSiteAddress")->setText("https://example.com/");
+    EXPECT_EQ(window_->settingsPanel()->Read().site_url, "https://example.com/");
+    site::SiteSettings written;
+    written.site_url = "http://other.org/";
+    window_->settingsPanel()->Write(written);
+    EXPECT_EQ(Find<QLineEdit>("txtSiteAddress")->text(), "http://other.org/");
+}
+
 TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
     std::int64_t now = 0;
     services_.clock = [&now] { return now; };
