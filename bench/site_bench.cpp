@@ -53,7 +53,7 @@ Fixture& FixtureFor(int articles) {
     site::ListFiles(f.request.article_folder, ".txt", &f.request.article_files, &error);
     for (int k = 0; k < 5; ++k) {
         const std::string name = f.request.article_files[static_cast<std::size_t>(k)];
-        f.request.lblSelected[k] = {(f.request.article_folder / name).string(), name};
+        f.request.slots[k] = {(f.request.article_folder / name).string(), name};
     }
     f.request.background = (home / "appimages" / "Image288.jpg").string();
     f.request.settings.txtSiteName = "Bench";
@@ -107,7 +107,7 @@ void BM_SubstituteArticlePage(benchmark::State& state) {
     std::string error;
     kit::LoadTextFile(fs::path(QUORVANE_SOURCE_DIR) / "data" / "template1_novideo" / "article.html",
                       &page_template, &error);
-    std::array<std::string, 26> values;
+    std::array<std::string, site::kTags.size()> values;
     for (int row = 0; row < 9; ++row) values[row] = "Setting " + std::to_string(row);
     for (int k = 0; k < 4; ++k) {
         values[9 + k] = "A first sentence of the linked article number " + std::to_string(k) + ".";
@@ -119,7 +119,7 @@ void BM_SubstituteArticlePage(benchmark::State& state) {
     values[23] = "Read More";
     values[24] = "Related Articles";
     site::TagPlan plan(page_template, 1, 25);
-    std::array<std::string_view, 26> settings;
+    site::TagValues settings;
     for (int row = 0; row < 9; ++row) settings[row] = values[row];
     plan.FixRows(settings, 9);
     for (auto _ : state) {

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto parts = quorvane::fuzz::Parts(data, size, 4);
-    std::array<std::string, 26> values;
+    std::array<std::string, quorvane::site::kTags.size()> values;
     for (std::size_t k = 0; k < values.size(); ++k) values[k] = k % 2 == 0 ? parts[1] : parts[2];
     const std::string body =
         quorvane::site::ApplyEmphasisAndQuotes(quorvane::site::LineBreaksToHtml(parts[3]));

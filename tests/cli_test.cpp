@@ -304,10 +304,11 @@ TEST(Cli, EachCommandHasItsOwnHelp) {
               "  site_name, site_headline, site_description, footer_text,\n"
               "  featured_articles_text, read_more_text, more_articles_text, ad_title,\n"
               "  ad_description, button_text, button_url, video_id, variation, background,\n"
-              "  optin_code, rewrite_articles, keep_capitals, keep_original\n"
+              "  optin_code, site_url, rewrite_articles, keep_capitals, keep_original\n"
               "  variation names a template (1 for template1/, 2 for template2/, ...); background\n"
-              "  a file in <home>/appimages or a path; rewrite_articles, keep_capitals and\n"
-              "  keep_original are true or false.\n");
+              "  a file in <home>/appimages or a path; site_url the site's address, http:// or\n"
+              "  https:// (empty: no sitemap.xml, robots.txt or canonical links);\n"
+              "  rewrite_articles, keep_capitals and keep_original are true or false.\n");
 }
 
 TEST(Cli, HomeAndSeedMustBeUsable) {
@@ -523,8 +524,8 @@ const std::string kNothingWritten =
 const std::string kTheSettings =
     "; the settings are: site_name, site_headline, site_description, footer_text, "
     "featured_articles_text, read_more_text, more_articles_text, ad_title, ad_description, "
-    "button_text, button_url, video_id, variation, background, optin_code, rewrite_articles, "
-    "keep_capitals, keep_original";
+    "button_text, button_url, video_id, variation, background, optin_code, site_url, "
+    "rewrite_articles, keep_capitals, keep_original";
 
 TEST_F(HomeTest, CommandErrorsTable) {
     dir_.Write("arts/a.txt", "A.");

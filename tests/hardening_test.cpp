@@ -98,7 +98,7 @@ protected:
         ASSERT_TRUE(site::ListFiles(arts_, ".txt", &request->article_files, &error)) << error;
         for (int k = 0; k < 5; ++k) {
             const std::string name = "good " + std::to_string(k) + ".txt";
-            request->lblSelected[k] = {(arts_ / name).string(), name};
+            request->slots[k] = {(arts_ / name).string(), name};
         }
         request->background = (home_ / "appimages" / "Image288.jpg").string();
     }

@@ -15,6 +15,7 @@
 #include <map>
 #include <regex>
 
+#include "site/site_plan.h"
 #include "site/staging.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -220,12 +221,11 @@ TEST(OldSite, AFileSystemMountedInsideTheOldSiteIsRefusedBeforeAnythingChanges) 
             const bool unchanged = Tree(s.Site()) == before;
             // Below the build's own check: keeping and removing the old site
             // stop at the mount point too.
-            std::vector<site::KeepProblem> kept;
-            std::vector<site::FolderMode> modes;
-            std::string error;
-            fs::create_directory(s.dir / "staging");
-            site::KeepOldSite(s.Site(), s.dir / "staging", site::RealBuildFiles(), &kept, &modes,
-                              &error);
+            std::vector<site::FolderEntry> entries;
+            site::SitePlan plan;
+            site::WalkFolder(s.Site(), &entries, &plan.keep_problems);
+            site::PlanKeptFiles(entries, s.Site(), &plan);
+            const std::vector<site::WalkProblem>& kept = plan.keep_problems;
             std::string removal;
             site::RemoveTree(s.Site(), &removal);
             struct stat folder {};

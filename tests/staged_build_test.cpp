@@ -84,7 +84,7 @@ struct StagedSite {
         site::ListFiles(arts, ".txt", &request.article_files, &error);
         for (int k = 0; k < 5; ++k) {
             const std::string& name = request.article_files[static_cast<std::size_t>(k)];
-            request.lblSelected[k] = {(arts / name).string(), name};
+            request.slots[k] = {(arts / name).string(), name};
         }
         request.background = (home / "appimages" / "Image288.jpg").string();
         request.settings.txtSiteName = "First";
@@ -302,9 +302,9 @@ Exit Program(const std::string& args) {
 
 std::string CommandLine(const StagedSite& s, const std::string& extra = "") {
     std::string args = "build --seed 3 --home '" + s.home.string() + "' --articles '" +
-                       s.arts.string() + "'" + " --main '" + s.request.lblSelected[0].shown_name +
+                       s.arts.string() + "'" + " --main '" + s.request.slots[0].shown_name +
                        "'";
-    for (int k = 1; k < 5; ++k) args += " --featured '" + s.request.lblSelected[k].shown_name + "'";
+    for (int k = 1; k < 5; ++k) args += " --featured '" + s.request.slots[k].shown_name + "'";
     return args + extra;
 }
 
@@ -561,7 +561,7 @@ public:
 TEST(StagedBuild, TheSameSeedGivesTheSameSiteWithOneOrTwoWriters) {
     StagedSite s(600);
     CountingRewriter rewriter;
-    s.request.settings.chkRewriteArticles = true;
+    s.request.settings.rewrite_articles = true;
     std::optional<std::map<std::string, std::string>> first;
     for (const unsigned threads : {1u, 2u, 2u, 1u}) {
         SCOPED_TRACE(threads);

@@ -11,6 +11,7 @@
 #include "kit/unicode.h"
 #include "rewrite/engine.h"
 #include "rewrite/rule_loading.h"
+#include "rewrite/site_rewriting.h"
 #include "site/closing_message.h"
 #include "site/demo.h"
 #include "site/folder_listing.h"
@@ -69,30 +70,21 @@ int Finish(const CommonOptions& common, site::BuildRequest& request, const Build
     request.background = ResolveBackground(common.program_folder, request.settings.background);
     kit::Random random = common.MakeRandom();
     std::unique_ptr<site::BodyRewriter> rewriter;
-    if (request.settings.chkRewriteArticles) {
-        const std::filesystem::path rules = common.program_folder / "rwdb.txt";
+    if (request.settings.rewrite_articles) {
+        const std::filesystem::path rules = rewrite::RuleFile(common.program_folder);
         // A rule file that is a pipe, a device or a folder would block or never end.
         if (const std::string problem = kit::NotARegularFile(rules); !problem.empty()) {
             return RefuseBuild("cannot read the rule file '" + rules.string() + "': it " + problem,
                                options.json, out, err);
         }
-        std::string reason;
-        std::shared_ptr<const rewrite::RewriteEngine> engine;
-        {
-            rewrite::RuleBase base = rewrite::LoadRules(rules, &reason);
-            if (const std::string notice = rewrite::IgnoredLinesNotice(base, rules);
-                !notice.empty()) {
-                err << "quorvane: " << notice << "\n";
-            }
-            engine = std::make_shared<const rewrite::RewriteEngine>(std::move(base));
+        rewrite::LoadedRules loaded = rewrite::LoadRulesAndEngine(rules);
+        if (const std::string notice = rewrite::IgnoredLinesNotice(loaded.rules, rules);
+            !notice.empty()) {
+            err << "quorvane: " << notice << "\n";
         }
-        if (!reason.empty()) request.rules_failure = {site::kLoadRulesStep, rules.string(), reason};
-        const rewrite::RewriteOptions dressing{.keep_capitals = request.settings.keep_capitals,
-                                               .keep_original = request.settings.keep_original};
-        rewriter = site::MakeBodyRewriter(
-            [engine, dressing](const std::string& body, kit::Random& random) {
-                return engine->RewriteAndSpin(body, random, dressing);
-            });
+        loaded.rules = rewrite::RuleBase{};  // the engine holds what it needs
+        request.rules_failure = loaded.failure;
+        rewriter = rewrite::BodyRewriterOf(loaded.engine, request.settings);
     }
     CommandLineObserver observer;
     site::BuildReport report;
@@ -187,8 +179,9 @@ std::string SettingsHelp() {
     text += line + "\n";
     text +=
         "  variation names a template (1 for template1/, 2 for template2/, ...); background\n"
-        "  a file in <home>/appimages or a path; rewrite_articles, keep_capitals and\n"
-        "  keep_original are true or false.\n";
+        "  a file in <home>/appimages or a path; site_url the site's address, http:// or\n"
+        "  https:// (empty: no sitemap.xml, robots.txt or canonical links);\n"
+        "  rewrite_articles, keep_capitals and keep_original are true or false.\n";
     return text;
 }
 
@@ -259,9 +252,9 @@ int RunBuild(const CommonOptions& common, const BuildOptions& options, std::ostr
         return RefuseBuild("cannot read the article folder '" + options.articles + "': " + error,
                            options.json, out, err);
     }
-    request.lblSelected[0] = SlotFromName(options.articles, options.main);
+    request.slots[0] = SlotFromName(options.articles, options.main);
     for (int k = 0; k < 4; ++k)
-        request.lblSelected[k + 1] = SlotFromName(options.articles, options.featured[k]);
+        request.slots[k + 1] = SlotFromName(options.articles, options.featured[k]);
     return Finish(common, request, options, out, err);
 }
 
@@ -284,7 +277,7 @@ int RunDemo(const CommonOptions& common, const BuildOptions& options, std::ostre
     }
     request.article_folder = demo.article_folder;
     request.article_files = demo.article_files;
-    request.lblSelected = demo.lblSelected;
+    request.slots = demo.slots;
     if (request.settings.background.empty() && demo.background >= 0) {
         request.settings.background = demo.images[static_cast<std::size_t>(demo.background)];
     }

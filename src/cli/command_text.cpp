@@ -11,6 +11,7 @@
 #include "kit/spintax_check.h"
 #include "rewrite/engine.h"
 #include "rewrite/rule_loading.h"
+#include "rewrite/site_rewriting.h"
 
 namespace quorvane::cli {
 
@@ -129,7 +130,7 @@ namespace quorvane::cli {
 int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::istream& in,
                std::ostream& out, std::ostream& err) {
     const std::filesystem::path rules_path = options.rules.empty()
-                                                 ? common.program_folder / "rwdb.txt"
+                                                 ? rewrite::RuleFile(common.program_folder)
                                                  : std::filesystem::path(options.rules);
     // The rules first: a rule file that cannot be used refuses the command
     // before the input is read.

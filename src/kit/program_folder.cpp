@@ -36,7 +36,7 @@ std::string Env(const char* name) {
 
 bool DataBeside(const fs::path& folder) {
     std::error_code ec;
-    return fs::is_regular_file(folder / "rwdb.txt", ec) ||
+    return fs::is_regular_file(folder / kRuleFileName, ec) ||
            fs::is_directory(folder / "template1", ec);
 }
 
@@ -238,7 +238,7 @@ void RemoveLeftTemporaries(int root, const fs::path& relative, const std::set<st
 // offered beside the user's and the manifest.
 std::map<fs::path, std::set<std::string>> NamesWritten(const std::vector<fs::path>& files) {
     std::map<fs::path, std::set<std::string>> names;
-    names[fs::path()] = {kShippedManifest, "rwdb.txt.new"};
+    names[fs::path()] = {kShippedManifest, std::string(kRuleFileName) + ".new"};
     for (const fs::path& relative : files)
         names[relative.parent_path()].insert(relative.filename().string());
     return names;
@@ -362,14 +362,14 @@ void BringIn(int root, const fs::path& shipped, const fs::path& relative, Manife
     } else if (!offered) {
         // Changed by the user (or of unknown origin): kept. The newer shipped
         // version is offered once.
-        if (key == "rwdb.txt") {
+        if (key == kRuleFileName) {
             if (!WriteReplacingAt(dir.get(), name + ".new", source, &error)) {
-                setup->notices.push_back("cannot write 'rwdb.txt.new' into the program folder: " +
-                                         error);
+                setup->notices.push_back("cannot write '" + key +
+                                         ".new' into the program folder: " + error);
                 return;
             }
-            setup->notices.push_back(
-                "kept your changed rwdb.txt; the shipped rule base is beside it as rwdb.txt.new");
+            setup->notices.push_back("kept your changed " + key +
+                                     "; the shipped rule base is beside it as " + key + ".new");
         } else {
             setup->notices.push_back("kept your changed '" + key + "'; the shipped version is '" +
                                      (shipped / relative).string() + "'");

@@ -24,6 +24,9 @@
 
 namespace quorvane::kit {
 
+// The rule file's name in the program folder.
+inline constexpr const char* kRuleFileName = "rwdb.txt";
+
 // What the choice of the program folder depends on, so that tests can give it.
 struct FolderEnvironment {
     std::filesystem::path executable_folder;

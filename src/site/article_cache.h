@@ -19,6 +19,10 @@ public:
     };
 
     // What the article at `path` gives; reads the file when first asked.
+    // The Info stays where it is, unchanged, for the cache's whole life:
+    // entries are never erased, and adding others never moves them (an
+    // unordered_map keeps its elements in place when it grows), so pages may
+    // hold views into it.
     const Info& Get(const std::string& path);
 
     // The whole text of the article at `path`, for its own page. Returns false

@@ -14,7 +14,10 @@
 
 namespace quorvane::site {
 
-// One selection slot: 0 the main article, 1 to 4 the featured articles.
+// The selection slots: 0 the main article, 1 to 4 the featured articles.
+inline constexpr std::size_t kSlotCount = 5;
+
+// One selection slot.
 struct Slot {
     std::string path;        // the article's full path; "" when empty
     std::string shown_name;  // the file name shown for it
@@ -33,7 +36,7 @@ struct BuildRequest {
     // refused when it is not empty and holds no site the build made there.
     std::filesystem::path site_folder;
     SiteSettings settings;
-    std::array<Slot, 5> lblSelected;
+    std::array<Slot, kSlotCount> slots;
     // The article folder and its listed ".txt" files, in list order.
     std::filesystem::path article_folder;
     std::vector<std::string> article_files;
@@ -46,6 +49,9 @@ struct BuildRequest {
     // Threads that render and write pages besides the build's own; 0 for
     // DefaultPageThreads(). The site is the same whatever the number.
     unsigned page_threads = 0;
+    // The date ("YYYY-MM-DD") sitemap.xml gives as every page's last change;
+    // "" for today's in UTC.
+    std::string build_date;
 };
 
 enum class BuildStatus { kDone, kFailedSteps, kRefused };
@@ -135,7 +141,10 @@ std::vector<std::string> RestArticles(const BuildRequest& request);
 // featured pages and one page per rest article.
 std::size_t PagesToWrite(const BuildRequest& request);
 
-// Runs the whole build. Nothing in the output folder changes when the request
+// Runs the whole build: checks the request, takes the site's lock and clears
+// what an interrupted build left, works out the plan of every file of the
+// new site (site/site_plan.h), stages it (site/stage_files.h) and switches
+// the new site in (site/staging.h). Nothing in the output folder changes when the request
 // is refused (an empty slot, no background, a missing template, a variation
 // that is no folder name, another build of the same site running). Past that
 // point the new site is made in a staging folder, a failing step is reported

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "kit/file_kit.h"
+#include "site/site_address.h"
 #include "site/staging.h"
 
 namespace quorvane::site {
@@ -173,7 +174,7 @@ std::string SlotName(int slot) {
     return slot == 0 ? "the main article" : "featured article " + std::to_string(slot);
 }
 
-std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots) {
+std::optional<BuildReport> CheckSlots(const std::array<Slot, kSlotCount>& slots) {
     for (const Slot& slot : slots) {
         if (slot.path.empty()) return Refused(kMissingInfoTitle, kMissingInfoText);
     }
@@ -197,8 +198,8 @@ std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots) {
 }
 
 std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
-    if (std::optional<BuildReport> refused = CheckSlots(request.lblSelected)) return refused;
-    const std::string& variation = request.settings.cboVariation;
+    if (std::optional<BuildReport> refused = CheckSlots(request.slots)) return refused;
+    const std::string& variation = request.settings.variation;
     if (variation.find('\0') != std::string::npos) {
         return Refused("Error", "The template variation '" + ControlBytesEscaped(variation) +
                                     "' cannot be used: it must not contain a NUL byte.");
@@ -206,6 +207,12 @@ std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request) {
     if (variation.find('/') != std::string::npos) {
         return Refused("Error", "The template variation '" + variation +
                                     "' cannot be used: it must not contain \"/\".");
+    }
+    if (const std::string problem = CheckSiteUrl(request.settings.site_url);
+        !request.settings.site_url.empty() && !problem.empty()) {
+        return Refused("Error", "The site address (the setting site_url) '" +
+                                    ControlBytesEscaped(request.settings.site_url) +
+                                    "' cannot be used: " + problem + ".");
     }
     const std::string problem = request.site_folder.empty()
                                     ? CheckOutputLinks(request.program_folder, variation)

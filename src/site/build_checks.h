@@ -25,12 +25,13 @@ std::string SlotName(int slot);
 // a pipe, a device), which could not be read or would block the build; a
 // slot whose article is missing or may not be read, named with its slot.
 // Opens each article for a moment, never blocking; reads none.
-std::optional<BuildReport> CheckSlots(const std::array<Slot, 5>& slots);
+std::optional<BuildReport> CheckSlots(const std::array<Slot, kSlotCount>& slots);
 
 // The refusal of `request`, or nullopt when the build may start. Refused, in
 // this order: what CheckSlots refuses; a variation that is no folder name; a
-// site folder that CheckOutputLinks (or, for a site folder of its own,
-// CheckSiteFolder) refuses. Reads no article.
+// site address that CheckSiteUrl refuses; a site folder that
+// CheckOutputLinks (or, for a site folder of its own, CheckSiteFolder)
+// refuses. Reads no article.
 std::optional<BuildReport> CheckBuildRequest(const BuildRequest& request);
 
 // Why the build of `variation` must not write into <program_folder>/output:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <map>
 
 #include "kit/file_kit.h"
@@ -44,7 +45,7 @@ struct SiteFixture {
         request_.background = (home_ / "appimages" / "pic.jpg").string();
         const char* chosen[5] = {"m.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt"};
         for (int k = 0; k < 5; ++k)
-            request_.lblSelected[k] = {(dir_ / "arts" / chosen[k]).string(), chosen[k]};
+            request_.slots[k] = {(dir_ / "arts" / chosen[k]).string(), chosen[k]};
     }
 
     void AddArticle(const std::string& name) {
@@ -117,24 +118,27 @@ TEST(BuildRefusal, ChangesNothing) {
         };
     };
     const Case cases[] = {
-        {"empty slot 2", [](SiteFixture* t) { t->request_.lblSelected[2] = {}; }, "Missing Info",
+        {"empty slot 2", [](SiteFixture* t) { t->request_.slots[2] = {}; }, "Missing Info",
          fixed("You need to select more articles for your site.")},
         {"no background", [](SiteFixture* t) { t->request_.background = ""; }, "Error",
          fixed("Please select a background.")},
         {"missing template file",
          [](SiteFixture* t) { fs::remove(t->home_ / "template1_novideo" / "article.html"); },
          "Error", unreadable("template1_novideo/article.html")},
-        {"missing template variation",
-         [](SiteFixture* t) { t->request_.settings.cboVariation = "3"; }, "Error",
-         unreadable("template3_novideo/index.html")},
+        {"missing template variation", [](SiteFixture* t) { t->request_.settings.variation = "3"; },
+         "Error", unreadable("template3_novideo/index.html")},
         {"variation that leaves the output folder",
-         [](SiteFixture* t) { t->request_.settings.cboVariation = "/../../x"; }, "Error",
+         [](SiteFixture* t) { t->request_.settings.variation = "/../../x"; }, "Error",
          fixed("The template variation '/../../x' cannot be used: it must not contain \"/\".")},
         {"variation with a NUL byte",
-         [](SiteFixture* t) { t->request_.settings.cboVariation = std::string("1\0/x\x01", 5); },
+         [](SiteFixture* t) { t->request_.settings.variation = std::string("1\0/x\x01", 5); },
          "Error",
          fixed("The template variation '1\\x00/x\\x01' cannot be used: it must not contain a NUL "
                "byte.")},
+        {"site address that is not absolute",
+         [](SiteFixture* t) { t->request_.settings.site_url = "example.com"; }, "Error",
+         fixed("The site address (the setting site_url) 'example.com' cannot be used: it must be "
+               "an absolute address that starts with http:// or https://.")},
     };
     for (const Case& c : cases) {
         SiteFixture fresh;
@@ -182,8 +186,8 @@ TEST_F(BuildTest, EveryLinkOfASiteWithNamesThatAreNotAsciiFindsItsPage) {
                            "\xFF\xFE.txt", "50% off #1 why?.txt",
                            "a&amp;b.txt",  "tab\there.txt"};
     for (const char* name : names) AddArticle(name);
-    request_.lblSelected[1] = {(dir_ / "arts" / names[0]).string(), names[0]};
-    request_.lblSelected[2] = {(dir_ / "arts" / names[1]).string(), names[1]};
+    request_.slots[1] = {(dir_ / "arts" / names[0]).string(), names[0]};
+    request_.slots[2] = {(dir_ / "arts" / names[1]).string(), names[1]};
     const BuildReport report = Build();
     ASSERT_TRUE(report.failures.empty()) << report.message;
     int links = 0;
@@ -232,7 +236,7 @@ TEST_F(BuildTest, FiveArticlesGiveIndexAndFourPages) {
 }
 
 TEST_F(BuildTest, VideoIdChoosesTheVideoTemplates) {
-    request_.settings.txtVideoUrl = " ";
+    request_.settings.video_id = " ";
     ASSERT_EQ(Build().status, BuildStatus::kDone);
     EXPECT_EQ(ReadAll(Site() / "index.html"), "INDEX video   M ./f1.html");
 }
@@ -294,7 +298,7 @@ TEST_F(BuildTest, RestArticlesAndPagesToWriteMatchTheBuild) {
     }
     // A slot whose shown name is listed keeps that article out of the rest,
     // wherever the slot's file lies.
-    request_.lblSelected[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
+    request_.slots[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
     request_.article_files = {"m.txt", "f1.txt", "x.txt"};
     EXPECT_EQ(RestArticles(request_), std::vector<std::string>{"x.txt"});
     EXPECT_EQ(PagesToWrite(request_), 6u);
@@ -304,7 +308,7 @@ TEST_F(BuildTest, RestArticlesAreRecognisedByName) {
     // Slot 1 holds an article of another folder that has the same name as a
     // listed article: the listed one is not a rest article.
     dir_.Write("other/f1.txt", "Other f1\nText.");
-    request_.lblSelected[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
+    request_.slots[1] = {(dir_ / "other" / "f1.txt").string(), "f1.txt"};
     const BuildReport report = Build();
     EXPECT_TRUE(report.lstNotFeatured.empty());
     EXPECT_EQ(ReadAll(Site() / "f1.html").substr(0, 48),
@@ -490,6 +494,58 @@ TEST_F(BuildTest, TheNewSiteKeepsTheOldSitesOtherFilesAndNeverWritesThroughThem)
         listed.push_back(e.path().filename().string());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, output);
+}
+
+// With an address the site gets canonical links, sitemap.xml and robots.txt;
+// without one, none of them, and the old site's generated files go too.
+TEST_F(BuildTest, ASiteWithAnAddressGetsCanonicalLinksASitemapAndRobots) {
+    dir_.Write("home/template1_novideo/index.html", "<head>#CANONICAL#</head>INDEX");
+    dir_.Write("home/template1_novideo/article.html", "<head>#CANONICAL#</head>#ARTICLE_TITLE#");
+    request_.settings.site_url = "https://example.com/my%20site";
+    request_.build_date = "2026-12-17";
+    ASSERT_EQ(Build().status, BuildStatus::kDone);
+    auto loc = [](const char* page) {
+        return "  <url><loc>https://example.com/my%20site/" + std::string(page) +
+               "</loc><lastmod>2026-12-17</lastmod></url>\n";
+    };
+    EXPECT_EQ(ReadAll(Site() / "sitemap.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<!-- Made by Quorvane from the site address; the next build makes it again. -->\n"
+              "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n" +
+                  loc("index.html") + loc("f1.html") + loc("f2.html") + loc("f3.html") +
+                  loc("f4.html") + "</urlset>\n");
+    EXPECT_EQ(ReadAll(Site() / "robots.txt"),
+              "# Made by Quorvane from the site address; the next build makes it again.\n"
+              "User-agent: *\nAllow: /\n\nSitemap: https://example.com/my%20site/sitemap.xml\n");
+    EXPECT_EQ(ReadAll(Site() / "index.html"),
+              "<head><link rel=\"canonical\" href=\"https://example.com/my%20"
+              "site/index.html\"></head>INDEX");
+    EXPECT_EQ(ReadAll(Site() / "f2.html"),
+              "<head><link rel=\"canonical\" href=\"https://example.com/my%20"
+              "site/f2.html\"></head>F2");
+
+    request_.settings.site_url = "";
+    ASSERT_EQ(Build().status, BuildStatus::kDone);
+    EXPECT_FALSE(fs::exists(Site() / "sitemap.xml"));
+    EXPECT_FALSE(fs::exists(Site() / "robots.txt"));
+    EXPECT_EQ(ReadAll(Site() / "index.html"), "<head></head>INDEX");
+    EXPECT_EQ(ReadAll(Site() / "f2.html"), "<head></head>F2");
+}
+
+// A robots.txt or sitemap.xml the user put into the site is the user's: every
+// build keeps it, with or without an address, and makes none in its place.
+TEST_F(BuildTest, TheUsersOwnRobotsAndSitemapAreKept) {
+    ASSERT_EQ(Build().status, BuildStatus::kDone);
+    const std::string robots = "User-agent: *\nDisallow: /drafts/\n";
+    const std::string sitemap = "<?xml version=\"1.0\"?>\n<urlset>mine</urlset>\n";
+    std::ofstream(Site() / "robots.txt", std::ios::binary) << robots;
+    std::ofstream(Site() / "sitemap.xml", std::ios::binary) << sitemap;
+    for (const char* address : {"", "https://example.com/", ""}) {
+        request_.settings.site_url = address;
+        ASSERT_EQ(Build().status, BuildStatus::kDone) << address;
+        EXPECT_EQ(ReadAll(Site() / "robots.txt"), robots) << address;
+        EXPECT_EQ(ReadAll(Site() / "sitemap.xml"), sitemap) << address;
+    }
 }
 
 TEST(BuildConsent, AskedWhenTheTemplateWouldReplaceFilesOfTheOldSite) {

@@ -15,7 +15,7 @@ void SetDemoTexts(SiteSettings* settings) {
     settings->txtSiteHeadline = "Depression Fighters - Get Rid of Depression";
     settings->txtSiteDescription = "Learn How to Get Rid of Depression without Pills!";
     settings->txtSiteName = "Depression Fighters";
-    settings->txtVideoUrl = "fWFuQR_Wt4M";
+    settings->video_id = "fWFuQR_Wt4M";
     settings->txtAdTitle = "Best Program to Get Rid of Depression";
     settings->txtAdDescription = "Solid program with tons of positive reviews.";
     settings->txtButtonText = "Click Here to Access";
@@ -28,8 +28,8 @@ DemoSelection SelectDemoData(const std::filesystem::path& program_folder) {
     ListFiles(demo.article_folder, ".txt", &demo.article_files, &demo.folder_error);
     for (const std::string& name : demo.article_files) {
         const std::string path = (demo.article_folder / name).string();
-        if (IsDemoArticle(name) && demo.filled < 5) {
-            demo.lblSelected[demo.filled++] = {path, name};
+        if (IsDemoArticle(name) && demo.filled < static_cast<int>(kSlotCount)) {
+            demo.slots[demo.filled++] = {path, name};
         } else {
             demo.lstNotFeatured.push_back(name);
             demo.lstNotFeatured2.push_back(path);

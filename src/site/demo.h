@@ -32,7 +32,7 @@ struct DemoSelection {
     std::vector<std::string> article_files;  // the folder's ".txt" files, in list order
     std::string folder_error;                // why the folder could not be listed
     // Slots filled from 0 upwards in list order; `filled` says how many.
-    std::array<Slot, 5> lblSelected;
+    std::array<Slot, kSlotCount> slots;
     int filled = 0;
     // The other articles, appended to the rest lists: names and full paths.
     std::vector<std::string> lstNotFeatured;

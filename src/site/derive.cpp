@@ -37,10 +37,13 @@ std::string ArticleTitleFromPath(std::string_view path) {
 }
 
 std::string PageTitleFromPath(std::string_view path) {
-    const std::string title = ArticleTitleFromPath(path);
+    return MarkupEscaped(ArticleTitleFromPath(path));
+}
+
+std::string MarkupEscaped(std::string_view text) {
     std::string escaped;
-    escaped.reserve(title.size());
-    for (const char c : title) {
+    escaped.reserve(text.size());
+    for (const char c : text) {
         switch (c) {
             case '<': escaped += "&lt;"; break;
             case '>': escaped += "&gt;"; break;

@@ -40,4 +40,7 @@ std::string ArticleSummaryFromText(std::string_view text);
 // Everything else passes unchanged.
 std::string HrefFromPageFileName(std::string_view name);
 
+// `text` as HTML or XML text: "<", ">", "&" and '"' as entities.
+std::string MarkupEscaped(std::string_view text);
+
 }  // namespace quorvane::site

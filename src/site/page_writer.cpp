@@ -7,13 +7,11 @@
 namespace quorvane::site {
 namespace {
 
-// Pages waiting per worker: enough to keep it busy, few enough that a large
-// build holds only a handful of pages in memory.
-constexpr std::size_t kMaxQueued = 32;
-// A waiting worker is woken when this many pages wait for it (or at the end):
-// waking a thread costs more than writing a page. With this many waiting, the
-// adding thread writes its page itself rather than queue it.
+// Pages in one batch: waking a thread costs more than writing a page.
 constexpr std::size_t kBatch = 8;
+// Batches waiting at most: enough to keep the workers busy, few enough that a
+// large build holds only a handful of pages in memory.
+constexpr std::size_t kMaxQueued = 4;
 
 }  // namespace
 
@@ -30,65 +28,68 @@ PageWriter::PageWriter(const SitePages& pages, BuildFiles& files, std::filesyste
       staging_(std::move(staging)),
       site_(std::move(site)),
       progress_(std::move(progress)) {
-    threads = std::max(threads, 1u);
-    for (unsigned i = 0; i < threads; ++i) workers_.push_back(std::make_unique<Worker>());
-    for (unsigned i = 0; i < threads; ++i) {
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i) {
         try {
-            workers_[i]->thread = std::thread([this, w = workers_[i].get()] { Run(w); });
+            workers_.emplace_back([this] { Run(); });
         } catch (const std::system_error&) {
             // The system gives no more threads: the ones made do the work.
             if (i == 0) throw;
-            workers_.resize(i);
             break;
         }
     }
+    open_.reserve(kBatch);
 }
 
 PageWriter::~PageWriter() { Finish(); }
 
 void PageWriter::Add(std::size_t number, PreparedPage page, bool name_is_shared) {
-    Worker* worker = workers_[std::hash<std::string>()(page.page_name) % workers_.size()].get();
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!name_is_shared && worker->queue.size() >= kBatch && !stopped_) {
-        // The worker has enough to do: this thread writes the page, so that
-        // both stay busy and neither waits for the other.
-        lock.unlock();
-        Job job{number, std::move(page)};
-        Write(job);
-        CountDone();
-        return;
-    }
-    if (worker->queue.size() >= kMaxQueued && !stopped_) {
-        worker->adder_waits = true;
-        worker->has_room.wait(lock,
-                              [&] { return worker->queue.size() < kMaxQueued / 2 || stopped_; });
-        worker->adder_waits = false;
-    }
     if (stopped_) {
-        lock.unlock();
-        CountDone();
+        CountDone(1);
         return;
     }
-    worker->queue.push_back({number, std::move(page)});
-    if (worker->idle && worker->queue.size() >= kBatch) worker->has_work.notify_one();
+    if (name_is_shared) {
+        Push();
+        WaitUntilWritten();
+    }
+    open_.push_back({number, std::move(page)});
+    if (name_is_shared || open_.size() >= kBatch) Push();
+    if (name_is_shared) WaitUntilWritten();
 }
 
-void PageWriter::Skip() { CountDone(); }
+void PageWriter::Skip() { CountDone(1); }
+
+void PageWriter::Push() {
+    if (open_.empty()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.size() < kMaxQueued || stopped_; });
+    if (stopped_) {
+        const std::size_t dropped = open_.size();
+        open_.clear();
+        lock.unlock();
+        CountDone(dropped);
+        return;
+    }
+    queue_.push_back(std::move(open_));
+    open_ = Batch();
+    open_.reserve(kBatch);
+    changed_.notify_all();
+}
+
+void PageWriter::WaitUntilWritten() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.empty() && writing_ == 0; });
+}
 
 void PageWriter::Finish() {
+    Push();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
     }
-    for (auto& worker : workers_) {
-        worker->has_work.notify_all();
-        if (worker->thread.joinable()) worker->thread.join();
+    changed_.notify_all();
+    for (std::thread& worker : workers_) {
+        if (worker.joinable()) worker.join();
     }
-}
-
-bool PageWriter::stopped() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return stopped_;
 }
 
 std::vector<PageWriter::Failure> PageWriter::failures() const {
@@ -104,27 +105,27 @@ std::optional<PageWriter::Failure> PageWriter::fatal() const {
     return fatal_;
 }
 
-void PageWriter::Run(Worker* worker) {
-    std::deque<Job> taken;
+void PageWriter::Run() {
     for (;;) {
+        Batch batch;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (worker->queue.size() < kBatch && !closing_) {
-                worker->idle = true;
-                worker->has_work.wait(lock,
-                                      [&] { return worker->queue.size() >= kBatch || closing_; });
-                worker->idle = false;
-            }
-            if (worker->queue.empty()) return;
-            // Every page waiting is taken at once, and written without the lock.
-            taken.swap(worker->queue);
-            if (worker->adder_waits) worker->has_room.notify_one();
+            changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) return;
+            batch = std::move(queue_.front());
+            queue_.pop_front();
+            ++writing_;
+            changed_.notify_all();  // room in the queue
         }
-        for (Job& job : taken) {
-            if (!stopped_.load(std::memory_order_relaxed)) Write(job);
-            CountDone();
+        for (Job& job : batch) {
+            if (!stopped_) Write(job);
+            CountDone(1);
         }
-        taken.clear();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --writing_;
+        }
+        changed_.notify_all();
     }
 }
 
@@ -143,20 +144,21 @@ void PageWriter::Write(Job& job) {
         reason = "cannot make the page of '" + article + "': " + kNoPageMemory;
     }
     if (err == 0) return;
-    const Failure failure{job.number, (site_ / name).string(), reason};
     std::lock_guard<std::mutex> lock(mutex_);
-    failures_.push_back(failure);
+    failures_.push_back({job.number, (site_ / name).string(), reason});
     if (IsFileSystemFull(err) && !stopped_) {
-        stopped_.store(true);
-        fatal_ = failure;
-        for (auto& worker : workers_) worker->has_room.notify_all();
+        fatal_ = failures_.back();
+        stopped_ = true;
+        changed_.notify_all();
     }
 }
 
-void PageWriter::CountDone() {
-    std::lock_guard<std::mutex> order(progress_mutex_);
-    const std::size_t done = ++done_;
-    if (progress_) progress_(done);
+void PageWriter::CountDone(std::size_t pages) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < pages; ++i) {
+        ++done_;
+        if (progress_) progress_(done_);
+    }
 }
 
 }  // namespace quorvane::site

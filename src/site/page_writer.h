@@ -1,8 +1,16 @@
 #pragma once
 // The second half of a build's pages: rendering and writing them into the
 // staging folder on worker threads, while the build's own thread prepares
-// the next pages (every random choice is made there, in page order) and
-// writes some of them itself when the workers have enough to do.
+// the next pages (every random choice is made there, in page order).
+//
+// Locking rule: mutex_ guards the queue of batches and everything below it;
+// the batch being filled belongs to the adding thread alone, and a worker
+// writes the batch it took without the lock. stopped_ is set under mutex_
+// and may be read without it.
+//
+// A page owns its text; its other values are views into the SitePages and
+// its ArticleCache, which keep what they hand out in place for their whole
+// life (see their headers), and both outlive the writer.
 
 #include <atomic>
 #include <condition_variable>
@@ -30,10 +38,9 @@ public:
     };
 
     // Pages are rendered by `pages`, written into `staging` and named in
-    // failures by their path in `site`. `threads` workers (at least one);
-    // pages of the same name always go to the same worker, so the later one
-    // replaces the earlier as in writing order. `progress` is called after
-    // every page with the number done so far, one call at a time.
+    // failures by their path in `site`, by `threads` workers (at least one).
+    // `progress` is called after every page with the number done so far, one
+    // call at a time.
     PageWriter(const SitePages& pages, BuildFiles& files, std::filesystem::path staging,
                std::filesystem::path site, unsigned threads,
                std::function<void(std::size_t)> progress);
@@ -41,10 +48,11 @@ public:
     PageWriter(const PageWriter&) = delete;
     PageWriter& operator=(const PageWriter&) = delete;
 
-    // Hands over page `number`; waits while its worker has many pages queued.
-    // While its worker has a batch waiting, the page is written on the
-    // calling thread instead, unless another page has the same name (those
-    // are written by one worker, in the order added).
+    // Hands over page `number`. Pages go to the workers in batches; the
+    // caller waits while the queue is full. A page whose name another page
+    // shares waits until every page handed over before it is written, and is
+    // written before any page handed over after it, so that the later of two
+    // such pages replaces the earlier.
     void Add(std::size_t number, PreparedPage page, bool name_is_shared);
     // Counts a page that was given up before it reached the writer.
     void Skip();
@@ -53,7 +61,7 @@ public:
 
     // True once a page met a full disk: the build cannot finish, and pages
     // handed over after that are dropped.
-    bool stopped() const;
+    bool stopped() const { return stopped_.load(); }
     // After Finish: the pages that could not be written, in writing order,
     // and the one that stopped the build.
     std::vector<Failure> failures() const;
@@ -64,36 +72,37 @@ private:
         std::size_t number = 0;
         PreparedPage page;
     };
-    struct Worker {
-        std::deque<Job> queue;
-        std::condition_variable has_work;
-        std::condition_variable has_room;
-        bool idle = false;         // waiting for a page
-        bool adder_waits = false;  // Add waits for room in the queue
-        std::thread thread;
-    };
-    void Run(Worker* worker);
+    using Batch = std::vector<Job>;
+
+    // Puts the open batch on the queue, waiting while the queue is full.
+    void Push();
+    // Waits until the queue is empty and no worker is writing.
+    void WaitUntilWritten();
+    void Run();
     void Write(Job& job);
-    void CountDone();
+    void CountDone(std::size_t pages);
 
     const SitePages& pages_;
     BuildFiles& files_;
     const std::filesystem::path staging_;
     const std::filesystem::path site_;
-    std::function<void(std::size_t)> progress_;
+    const std::function<void(std::size_t)> progress_;
+    std::vector<std::thread> workers_;
+    Batch open_;  // the adding thread's own
 
-    mutable std::mutex mutex_;  // guards everything below and the queues
-    std::vector<std::unique_ptr<Worker>> workers_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;  // the queue, writing_ or closing_ changed
+    std::deque<Batch> queue_;
+    std::size_t writing_ = 0;  // batches taken and not yet written
     bool closing_ = false;
-    std::atomic<bool> stopped_ = false;  // set under the lock, read without it too
     std::vector<Failure> failures_;
     std::optional<Failure> fatal_;
-    std::mutex progress_mutex_;  // guards done_ and orders the progress calls
     std::size_t done_ = 0;
+    std::atomic<bool> stopped_ = false;
 };
 
 // The number of page writers a build uses when it is not told, besides its
-// own thread (which writes pages too): one on one or two cores, two on more
+// own thread, which prepares the pages: one on one or two cores, two on more
 // (the writes of one folder go through one directory lock).
 unsigned DefaultPageThreads();
 

@@ -17,7 +17,7 @@ struct TextKey {
     std::string SiteSettings::*field;
 };
 
-constexpr std::array<TextKey, 15> kTextKeys{{
+constexpr TextKey kTextKeys[] = {
     {"site_name", &SiteSettings::txtSiteName},
     {"site_headline", &SiteSettings::txtSiteHeadline},
     {"site_description", &SiteSettings::txtSiteDescription},
@@ -29,11 +29,12 @@ constexpr std::array<TextKey, 15> kTextKeys{{
     {"ad_description", &SiteSettings::txtAdDescription},
     {"button_text", &SiteSettings::txtButtonText},
     {"button_url", &SiteSettings::txtButtonUrl},
-    {"video_id", &SiteSettings::txtVideoUrl},
-    {"variation", &SiteSettings::cboVariation},
+    {"video_id", &SiteSettings::video_id},
+    {"variation", &SiteSettings::variation},
     {"background", &SiteSettings::background},
     {"optin_code", &SiteSettings::optinCode},
-}};
+    {"site_url", &SiteSettings::site_url},
+};
 
 // The settings that are true or false.
 struct FlagKey {
@@ -41,14 +42,14 @@ struct FlagKey {
     bool SiteSettings::*field;
 };
 
-constexpr std::array<FlagKey, 3> kFlagKeys{{
-    {"rewrite_articles", &SiteSettings::chkRewriteArticles},
+constexpr FlagKey kFlagKeys[] = {
+    {"rewrite_articles", &SiteSettings::rewrite_articles},
     {"keep_capitals", &SiteSettings::keep_capitals},
     {"keep_original", &SiteSettings::keep_original},
-}};
+};
 
 template <typename Key, std::size_t N>
-const Key* FindKey(const std::array<Key, N>& keys, std::string_view key) {
+const Key* FindKey(const Key (&keys)[N], std::string_view key) {
     for (const Key& k : keys) {
         if (key == k.key) return &k;
     }

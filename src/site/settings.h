@@ -23,11 +23,14 @@ struct SiteSettings {
     std::string txtAdDescription = "Learn How to XYZ with just some clicks.";
     std::string txtButtonText = "Learn More";
     std::string txtButtonUrl = "http://";
-    std::string txtVideoUrl;
-    std::string cboVariation = "1";
+    std::string video_id;
+    std::string variation = "1";
     std::string background;  // a file name in <home>/appimages or a path; "" = the first there
     std::string optinCode;
-    bool chkRewriteArticles = false;
+    // The site's address ("https://example.com/"): with one, every page gets a
+    // canonical link and the site a sitemap.xml and a robots.txt; "" for none.
+    std::string site_url;
+    bool rewrite_articles = false;
     // How the rewrite dresses its groups (rewrite::RewriteOptions; the front
     // ends map these onto it, as this library does not use the engine).
     bool keep_capitals = false;

@@ -14,12 +14,12 @@ namespace {
 using Flags = std::array<bool, 3>;
 
 Flags FlagsOf(const SiteSettings& s) {
-    return {s.chkRewriteArticles, s.keep_capitals, s.keep_original};
+    return {s.rewrite_articles, s.keep_capitals, s.keep_original};
 }
 
 SiteSettings WithFlags(const Flags& flags) {
     SiteSettings s;
-    s.chkRewriteArticles = flags[0];
+    s.rewrite_articles = flags[0];
     s.keep_capitals = flags[1];
     s.keep_original = flags[2];
     return s;
@@ -32,15 +32,15 @@ constexpr Flags kAll{true, true, true};
 const std::string kTheKeys =
     "; the settings are: site_name, site_headline, site_description, footer_text, "
     "featured_articles_text, read_more_text, more_articles_text, ad_title, ad_description, "
-    "button_text, button_url, video_id, variation, background, optin_code, rewrite_articles, "
-    "keep_capitals, keep_original";
+    "button_text, button_url, video_id, variation, background, optin_code, site_url, "
+    "rewrite_articles, keep_capitals, keep_original";
 
 TEST(Settings, FlagsAreOffByDefault) { EXPECT_EQ(FlagsOf(SiteSettings{}), kNone); }
 
 // Every key the refusal names is one a settings file and --set take.
 TEST(Settings, EveryListedKeyIsASetting) {
     const std::vector<std::string> keys = SettingKeys();
-    ASSERT_EQ(keys.size(), 18u);
+    ASSERT_EQ(keys.size(), 19u);
     std::string listed;
     for (const std::string& key : keys) {
         listed += (listed.empty() ? "; the settings are: " : ", ") + key;

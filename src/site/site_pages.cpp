@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "kit/file_kit.h"
 #include "kit/text_kit.h"
 #include "site/derive.h"
+#include "site/site_address.h"
 
 namespace quorvane::site {
 namespace {
@@ -48,6 +48,7 @@ constexpr int kRowLink1 = 20;   // to 23
 constexpr int kRowReadMore = 24;
 constexpr int kRowArticlesHeadline = 25;
 constexpr int kRowOptIn = 26;
+constexpr int kRowCanonical = static_cast<int>(kTags.size());  // the last row
 
 constexpr Pair kQuotes[] = {
     {"'", "&#39;"},
@@ -158,7 +159,7 @@ TagPlan::TagPlan(std::string_view text, int first, int last) {
     }
 }
 
-void TagPlan::FixRows(const std::array<std::string_view, 26>& values, int last) {
+void TagPlan::FixRows(const TagValues& values, int last) {
     std::vector<Piece> joined;
     std::string text;
     for (Piece& piece : pieces_) {
@@ -173,7 +174,7 @@ void TagPlan::FixRows(const std::array<std::string_view, 26>& values, int last) 
     pieces_ = std::move(joined);
 }
 
-std::string TagPlan::Fill(const std::array<std::string_view, 26>& values) const {
+std::string TagPlan::Fill(const TagValues& values) const {
     std::size_t size = 0;
     for (const Piece& piece : pieces_)
         size += piece.text.size() + (piece.row != 0 ? values[piece.row - 1].size() : 0);
@@ -254,16 +255,18 @@ SitePages::SitePages(const SiteSettings& settings, const TemplateSet& templates,
       main_article_path_(std::move(main_article_path)),
       articles_(articles),
       random_(random),
-      rewriter_(rewriter) {
+      rewriter_(rewriter),
+      site_address_(SiteAddress(settings.site_url)) {
     // Rows 1 to 9 depend on the settings alone: they are put in once.
-    const std::array<std::string_view, 26> values = {
+    const TagValues values = {
         settings.txtSiteName,  settings.txtSiteHeadline,  settings.txtSiteDescription,
         settings.txtAdTitle,   settings.txtAdDescription, settings.txtButtonText,
-        settings.txtButtonUrl, settings.txtVideoUrl,      settings.txtFooter};
-    // Row 26, the opt-in block, is substituted on the index page only.
-    index_plan_ = TagPlan(templates.txtIndexTemplate, 1, kRowOptIn);
+        settings.txtButtonUrl, settings.video_id,         settings.txtFooter};
+    // Row 26, the opt-in block, is substituted on the index page only (an
+    // article page keeps its tag as written).
+    index_plan_ = TagPlan(templates.txtIndexTemplate, 1, kRowCanonical);
     index_plan_.FixRows(values, kRowSettingsLast);
-    article_plan_ = TagPlan(templates.txtInnerPageTemplate, 1, kRowArticlesHeadline);
+    article_plan_ = TagPlan(templates.txtInnerPageTemplate, 1, kRowCanonical);
     article_plan_.FixRows(values, kRowSettingsLast);
     opt_in_block_ = OptInBlock(settings.optinCode);
 }
@@ -286,38 +289,6 @@ std::string SitePages::LinkToArticle(const std::string& path) const {
                                                            : PageFileNameFromPath(path));
 }
 
-std::optional<std::string> SitePages::BuildIndexPage(const PageInput& page) {
-    return BuildPage(page, true);
-}
-
-std::optional<std::string> SitePages::BuildArticlePage(const PageInput& page) {
-    return BuildPage(page, false);
-}
-
-std::optional<std::string> SitePages::BuildPage(const PageInput& input, bool index_page) {
-    std::string page_name;
-    try {
-        page_name = index_page ? "index.html" : PageFileNameFromPath(input.currentArticlePath);
-        std::optional<PreparedPage> prepared = PreparePage(input, index_page);
-        if (!prepared) return std::nullopt;
-        std::string page = RenderPage(std::move(*prepared));
-        std::string reason;
-        const bool written = kit::SaveTextFile(site_folder_ / page_name, page, &reason);
-        if (!written) {
-            problems_.push_back({PageStep::kPage, (site_folder_ / page_name).string(),
-                                 "cannot write the page: " + reason});
-            return std::nullopt;
-        }
-        return page_name;
-    } catch (const std::bad_alloc&) {
-        // The article is given up; the build goes on with the next page.
-        problems_.push_back(
-            {PageStep::kPage, (site_folder_ / page_name).string(),
-             "cannot make the page of '" + input.currentArticlePath + "': " + kNoPageMemory});
-        return std::nullopt;
-    }
-}
-
 std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool index_page) {
     const std::string& article = input.currentArticlePath;
     const std::array<std::string, 4>& linked = input.linkedArticlePaths;
@@ -335,7 +306,7 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
         return std::nullopt;
     }
 
-    std::array<std::string_view, 26>& values = page.values;
+    TagValues& values = page.values;
     auto set = [&values](int row, std::string_view value) { values[row - 1] = value; };
     for (int k = 0; k < 4; ++k) {
         const ArticleCache::Info& info = articles_.Get(linked[k]);
@@ -355,9 +326,9 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
     set(kRowArticlesHeadline, settings_.txtRelatedArticles);
     set(kRowOptIn, opt_in_block_);
 
-    // The random choices in the order FormatArticleBody makes them: the
-    // rewriter's spin first, then the related links.
-    if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
+    // The random choices in their order: the rewriter's spin first, then
+    // the related links.
+    if (settings_.rewrite_articles && rewriter_ != nullptr) {
         page.text =
             rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(LineBreaksToHtml(text)), random_);
         page.text_formatted = true;
@@ -372,20 +343,13 @@ std::string SitePages::RenderPage(PreparedPage page) const {
     std::string body = page.text_formatted ? std::move(page.text)
                                            : ApplyEmphasisAndQuotes(LineBreaksToHtml(page.text));
     body += page.related_links;
-    std::array<std::string_view, 26> values = page.values;
+    TagValues values = page.values;
     values[kRowArticleTitle - 1] = page.title;
     values[kRowArticleContent - 1] = body;
+    if (!page.index_page) values[kRowOptIn - 1] = kTags[kRowOptIn - 1];
+    const std::string canonical = CanonicalLink(site_address_, page.page_name);
+    values[kRowCanonical - 1] = canonical;
     return (page.index_page ? index_plan_ : article_plan_).Fill(values);
-}
-
-std::string SitePages::FormatArticleBody(std::string body, bool addRelatedLinks,
-                                         const std::string& pageArticlePath) {
-    body = ApplyEmphasisAndQuotes(std::move(body));
-    if (settings_.chkRewriteArticles && rewriter_ != nullptr) {
-        body = rewriter_->RewriteAndSpin(body, random_);
-    }
-    if (!addRelatedLinks || lstNotFeatured2_.empty()) return body;
-    return body + RelatedLinks(pageArticlePath);
 }
 
 std::string SitePages::RelatedLinks(const std::string& pageArticlePath) {

@@ -45,20 +45,24 @@ std::unique_ptr<BodyRewriter> MakeBodyRewriter(Rewrite rewrite) {
     return std::make_unique<Rewriter>(std::move(rewrite));
 }
 
-// The values of the 26 rows of the tag table, in table order.
-inline constexpr std::array<const char*, 26> kTags = {"#SITENAME#",          "#SITEHEADLINE#",
-                                                      "#SITEDESCRIPTION#",   "#ADTITLE#",
-                                                      "#ADDESCRIPTION#",     "#ADCTA#",
-                                                      "#ADCTA_URL#",         "#ADTUBEID#",
-                                                      "#FOOTERTEXT#",        "#ARTICLESUMMARY_1#",
-                                                      "#ARTICLESUMMARY_2#",  "#ARTICLESUMMARY_3#",
-                                                      "#ARTICLESUMMARY_4#",  "#ARTICLE_TITLE#",
-                                                      "#ARTICLE_CONTENT#",   "#ARTICLETITLE_1#",
-                                                      "#ARTICLETITLE_2#",    "#ARTICLETITLE_3#",
-                                                      "#ARTICLETITLE_4#",    "#ARTICLELINK_1#",
-                                                      "#ARTICLELINK_2#",     "#ARTICLELINK_3#",
-                                                      "#ARTICLELINK_4#",     "#READMORE#",
-                                                      "#ARTICLES_HEADLINE#", "#OC#"};
+// The tags of the rows of the tag table, in table order.
+inline constexpr auto kTags =
+    std::to_array<const char*>({"#SITENAME#",          "#SITEHEADLINE#",
+                                "#SITEDESCRIPTION#",   "#ADTITLE#",
+                                "#ADDESCRIPTION#",     "#ADCTA#",
+                                "#ADCTA_URL#",         "#ADTUBEID#",
+                                "#FOOTERTEXT#",        "#ARTICLESUMMARY_1#",
+                                "#ARTICLESUMMARY_2#",  "#ARTICLESUMMARY_3#",
+                                "#ARTICLESUMMARY_4#",  "#ARTICLE_TITLE#",
+                                "#ARTICLE_CONTENT#",   "#ARTICLETITLE_1#",
+                                "#ARTICLETITLE_2#",    "#ARTICLETITLE_3#",
+                                "#ARTICLETITLE_4#",    "#ARTICLELINK_1#",
+                                "#ARTICLELINK_2#",     "#ARTICLELINK_3#",
+                                "#ARTICLELINK_4#",     "#READMORE#",
+                                "#ARTICLES_HEADLINE#", "#OC#",
+                                "#CANONICAL#"});
+// The values of one page, row by row of the tag table.
+using TagValues = std::array<std::string_view, kTags.size()>;
 
 // The tags of one template, rows `first` to `last` (from 1) of the tag table,
 // found once for the pages of a build: the places of the tags that the rows
@@ -73,11 +77,11 @@ public:
     TagPlan(std::string_view text, int first, int last);
     // Puts the values of the plan's rows up to `last` into the pieces once, for
     // templates whose first rows hold the same values on every page.
-    void FixRows(const std::array<std::string_view, 26>& values, int last);
+    void FixRows(const TagValues& values, int last);
     // The page for `values` (only the plan's rows not fixed are read).
-    std::string Fill(const std::array<std::string_view, 26>& values) const;
-    std::string Fill(const std::array<std::string, 26>& values) const {
-        std::array<std::string_view, 26> views;
+    std::string Fill(const TagValues& values) const;
+    std::string Fill(const std::array<std::string, kTags.size()>& values) const {
+        TagValues views;
         for (std::size_t i = 0; i < views.size(); ++i) views[i] = values[i];
         return Fill(views);
     }
@@ -128,8 +132,9 @@ struct PreparedPage {
     std::string article_path;
     // Rows of the tag table from 10 on but 14 and 15: views of text that
     // outlives the page (the linked articles' summaries, titles and links,
-    // the settings), kept by the SitePages and its article cache.
-    std::array<std::string_view, 26> values;
+    // the settings), kept in place by the SitePages and its article cache
+    // for their whole life.
+    TagValues values;
     std::string title;            // row 14; row 15 (the body) is made by RenderPage
     std::string text;             // the article's text as read, or its body already formatted:
     bool text_formatted = false;  // rewritten and spun (which draws random numbers)
@@ -140,8 +145,7 @@ class SitePages {
 public:
     // `main_article_path` is the article shown on the index page: a featured
     // box showing it links to "index.html", since it has no page of its own.
-    // BuildIndexPage and BuildArticlePage write to `site_folder`; problems
-    // name pages in it.
+    // Problems name pages in `site_folder`.
     SitePages(const SiteSettings& settings, const TemplateSet& templates,
               std::filesystem::path site_folder, std::string main_article_path,
               ArticleCache& articles, kit::Random& random, BodyRewriter* rewriter);
@@ -154,25 +158,15 @@ public:
     const std::vector<std::string>& lstNotFeatured2() const { return lstNotFeatured2_; }
     std::optional<std::size_t> lstNotFeatured2Cursor() const { return lstNotFeatured2Cursor_; }
 
-    // Fill and write "index.html" / the page of page.currentArticlePath.
-    // Return the page file name written, or nullopt when the page could not
-    // be written (the reason is among problems()); memory that runs out while
-    // a page is made fails that page alone.
-    std::optional<std::string> BuildIndexPage(const PageInput& page);
-    std::optional<std::string> BuildArticlePage(const PageInput& page);
-
-    // The first half of BuildIndexPage / BuildArticlePage: reads the article
-    // and makes, in order, every random choice of the page. Pages must be
+    // The first half of a page ("index.html" for the index page, else the
+    // page of input.currentArticlePath): reads the article and makes, in
+    // order, every random choice of the page. Pages must be
     // prepared in writing order. Returns nullopt when the article cannot be
     // read (the reason is among problems()).
     std::optional<PreparedPage> PreparePage(const PageInput& input, bool index_page);
     // The second half: the page's HTML. Reads only the templates and the
     // settings, so pages may be rendered on several threads at once.
     std::string RenderPage(PreparedPage page) const;
-
-    // The HTML of an article body whose line breaks are already converted.
-    std::string FormatArticleBody(std::string body, bool addRelatedLinks,
-                                  const std::string& pageArticlePath);
 
     // Problems met so far, in the order met; each article's read failure once.
     const std::vector<PageProblem>& problems() const { return problems_; }
@@ -181,7 +175,6 @@ public:
     std::string LinkToArticle(const std::string& path) const;
 
 private:
-    std::optional<std::string> BuildPage(const PageInput& input, bool index_page);
     void NoteUnreadable(PageStep step, const std::string& path, const std::string& reason);
     // The "More Articles" block of a page: walks the rest list's cursor and
     // draws the number of attempts.
@@ -200,6 +193,7 @@ private:
     std::optional<std::size_t> lstNotFeatured2Cursor_;
     std::vector<std::string> rest_links_;  // the link to each rest article, once made
     std::vector<PageProblem> problems_;
+    std::string site_address_;        // "" when the site has none
     std::vector<std::string> noted_;  // articles whose read failure is noted
     struct Linked {
         std::string title;

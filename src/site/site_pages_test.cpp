@@ -45,7 +45,7 @@ TEST(TagPlan, FillsEachTagOfTheTemplateOnce) {
         {"a reference passes", "x##ARTICLE_TITLE#y", 14, "It&#39;s ", "x#It&#39;s y"},
     };
     for (const auto& c : cases) {
-        std::array<std::string, 26> values;
+        std::array<std::string, kTags.size()> values;
         values[8] = "F";     // #FOOTERTEXT#
         values[6] = "U";     // #ADCTA_URL#
         values[16] = "T1";   // #ARTICLETITLE_1#
@@ -57,7 +57,7 @@ TEST(TagPlan, FillsEachTagOfTheTemplateOnce) {
 
 // The rows applied one after the other over the whole text, as pages were
 // once filled.
-std::string SubstituteTagsLiterally(std::string text, const std::array<std::string, 26>& values,
+std::string SubstituteTagsLiterally(std::string text, const std::array<std::string, kTags.size()>& values,
                                     int first, int last) {
     for (int row = first; row <= last; ++row)
         text = kit::Replace(text, kTags[row - 1], values[row - 1], 0);
@@ -112,7 +112,7 @@ TEST(TagPlan, SameAsTheRowsInTurnUnlessAValueMakesATag) {
     int same = 0;
     int changed = 0;
     for (int round = 0; round < 8000; ++round) {
-        std::array<std::string, 26> values;
+        std::array<std::string, kTags.size()> values;
         for (std::string& v : values)
             v = text_of(value_pieces, std::size(value_pieces), random.RandomNumber(3));
         if (random.RandomNumber(2) == 0)
@@ -140,9 +140,9 @@ TEST(TagPlan, SameAsTheRowsInTurnUnlessAValueMakesATag) {
 
 TEST(TagPlan, FixedRowsFillAsTheRestDo) {
     const std::string tmpl = "#SITENAME#|#ARTICLE_TITLE#|#FOOTERTEXT##SITENAME#|#OC#";
-    std::array<std::string, 26> values;
+    std::array<std::string, kTags.size()> values;
     for (int row = 1; row <= 26; ++row) values[row - 1] = "v" + std::to_string(row) + "#OC#";
-    std::array<std::string_view, 26> settings;
+    TagValues settings;
     for (int row = 1; row <= 9; ++row) settings[row - 1] = values[row - 1];
     TagPlan fixed(tmpl, 1, 26);
     fixed.FixRows(settings, 9);
@@ -152,11 +152,11 @@ TEST(TagPlan, FixedRowsFillAsTheRestDo) {
 }
 
 TEST(TagPlan, FillsThePagesOfTheShippedTemplatesAsTheRowsInTurn) {
-    std::array<std::string, 26> values;
+    std::array<std::string, kTags.size()> values;
     for (int row = 1; row <= 26; ++row) values[row - 1] = "value of row " + std::to_string(row);
     // A body with quotes, which the formatting turns into "&#39;" and "&#34;".
     values[14] = "It&#39;s &#34;quoted&#34;.<br><br>\n";
-    std::array<std::string_view, 26> settings;
+    TagValues settings;
     for (int row = 1; row <= 9; ++row) settings[row - 1] = values[row - 1];
     for (const char* name :
          {"template1/index.html", "template1/article.html", "template1_novideo/index.html",
@@ -277,7 +277,21 @@ TEST(EmphasisAndQuotes, Table) {
     for (const auto& c : cases) EXPECT_EQ(ApplyEmphasisAndQuotes(c.in), c.want) << c.in;
 }
 
-// A small site folder with articles, for the page builders.
+// A page as the build makes it: prepared in page order (every random choice),
+// then rendered. nullopt when it cannot be made (the reason is among the
+// problems).
+struct Page {
+    std::string name;
+    std::string html;
+};
+std::optional<Page> MakePage(SitePages& pages, const PageInput& input, bool index_page) {
+    std::optional<PreparedPage> prepared = pages.PreparePage(input, index_page);
+    if (!prepared) return std::nullopt;
+    const std::string name = prepared->page_name;
+    return Page{name, pages.RenderPage(std::move(*prepared))};
+}
+
+// A small folder of articles, for the pages.
 class PagesTest : public ::testing::Test {
 protected:
     PagesTest() {
@@ -304,6 +318,11 @@ protected:
                          nullptr);
     }
 
+    // The body of the article `stem` as a page shows it.
+    static std::string Body(const std::string& stem) {
+        return "Title of " + stem + "<br><br>\nFirst of " + stem + ". Then more.";
+    }
+
     TempDir dir_;
     std::map<std::string, std::string> paths_;
     TemplateSet templates_;
@@ -315,10 +334,11 @@ TEST_F(PagesTest, IndexPageWhole) {
     kit::Random random(1);
     SitePages pages = Pages(random);
     pages.SetRestList({paths_["a"]});
-    ASSERT_EQ(pages.BuildIndexPage(
-                  {paths_["main"], {paths_["f1"], paths_["f2"], paths_["f3"], paths_["f4"]}}),
-              "index.html");
-    EXPECT_EQ(ReadAll(dir_ / "site" / "index.html"),
+    const std::optional<Page> page = MakePage(
+        pages, {paths_["main"], {paths_["f1"], paths_["f2"], paths_["f3"], paths_["f4"]}}, true);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->name, "index.html");
+    EXPECT_EQ(page->html,
               "I|Site|Title of f1\r\nFirst of f1.|Main|Title of main<br><br>\nFirst of main. Then "
               "more.|F2|./f4.html|Read More|Featured Articles|<br><center>OPT</center><br><br>");
     EXPECT_TRUE(pages.problems().empty());
@@ -329,10 +349,11 @@ TEST_F(PagesTest, IndexPageWhole) {
 TEST_F(PagesTest, ArticlePageLinksBoxesAndKeepsOptInTag) {
     kit::Random random(1);
     SitePages pages = Pages(random);
-    ASSERT_EQ(pages.BuildArticlePage(
-                  {paths_["f3"], {paths_["f4"], paths_["main"], paths_["f1"], paths_["f2"]}}),
-              "f3.html");
-    EXPECT_EQ(ReadAll(dir_ / "site" / "f3.html"),
+    const std::optional<Page> page = MakePage(
+        pages, {paths_["f3"], {paths_["f4"], paths_["main"], paths_["f1"], paths_["f2"]}}, false);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->name, "f3.html");
+    EXPECT_EQ(page->html,
               "A|F3|Title of f3<br><br>\nFirst of f3. Then "
               "more.|./f4.html|./index.html|./f1.html|./f2.html|#OC#");
 }
@@ -341,6 +362,7 @@ TEST_F(PagesTest, RelatedLinksWalkTheRestListCyclically) {
     // Rest list A, B and a run of five attempts on a third article's page,
     // starting with nothing selected: A, B, A, B, A; the cursor ends on A.
     const std::vector<std::string> rest = {paths_["a"], paths_["b"]};
+    templates_.txtInnerPageTemplate = "#ARTICLE_CONTENT#";
     std::string body;
     // Draw seeds until the run has five attempts: the walk itself is fixed.
     for (std::uint64_t seed = 0;; ++seed) {
@@ -349,15 +371,16 @@ TEST_F(PagesTest, RelatedLinksWalkTheRestListCyclically) {
         kit::Random draw(seed);
         SitePages run(settings_, templates_, dir_ / "site", paths_["main"], cache_, draw, nullptr);
         run.SetRestList(rest);
-        body = run.FormatArticleBody("x", true, paths_["c"]);
+        body = MakePage(run, {paths_["c"], {}}, false).value().html;
         EXPECT_EQ(run.lstNotFeatured2Cursor(), 0u);
         break;
     }
     EXPECT_EQ(body,
-              "x<h3>More Articles</h3>"
-              "<a href=\"./a.html\">Title of a</a><br><a href=\"./b.html\">Title of b</a><br>"
-              "<a href=\"./a.html\">Title of a</a><br><a href=\"./b.html\">Title of b</a><br>"
-              "<a href=\"./a.html\">Title of a</a><br>");
+              Body("c") +
+                  "<h3>More Articles</h3>"
+                  "<a href=\"./a.html\">Title of a</a><br><a href=\"./b.html\">Title of b</a><br>"
+                  "<a href=\"./a.html\">Title of a</a><br><a href=\"./b.html\">Title of b</a><br>"
+                  "<a href=\"./a.html\">Title of a</a><br>");
 }
 
 TEST_F(PagesTest, RelatedLinksCases) {
@@ -365,26 +388,26 @@ TEST_F(PagesTest, RelatedLinksCases) {
         const char* name;
         std::vector<std::string> rest;
         std::optional<std::size_t> cursor;
-        bool add;
+        bool index_page;
         std::string page;
-        std::string want;
+        std::string want;  // after the page's body
         std::optional<std::size_t> cursor_after;
     } cases[] = {
-        {"index page: no block", {"a"}, std::nullopt, false, "c", "x", std::nullopt},
-        {"empty rest list: no block", {}, std::nullopt, true, "c", "x", std::nullopt},
+        {"index page: no block", {"a"}, std::nullopt, true, "c", "", std::nullopt},
+        {"empty rest list: no block", {}, std::nullopt, false, "c", "", std::nullopt},
         {"only entry is the page itself: heading only",
          {"c"},
          std::nullopt,
-         true,
+         false,
          "c",
-         "x<h3>More Articles</h3>",
+         "<h3>More Articles</h3>",
          0},
         {"three entries, cursor on the second, four attempts",
          {"a", "b", "c"},
          1,
-         true,
+         false,
          "main",
-         "x<h3>More Articles</h3><a href=\"./c.html\">Title of c</a><br><a href=\"./a.html\">Title "
+         "<h3>More Articles</h3><a href=\"./c.html\">Title of c</a><br><a href=\"./a.html\">Title "
          "of "
          "a</a><br><a href=\"./b.html\">Title of b</a><br><a href=\"./c.html\">Title of c</a><br>",
          2},
@@ -392,13 +415,17 @@ TEST_F(PagesTest, RelatedLinksCases) {
     // A seed whose first draw gives four attempts.
     std::uint64_t seed = 0;
     while (kit::Random(seed).RandomNumber(3) != 1) ++seed;
+    templates_.txtIndexTemplate = "#ARTICLE_CONTENT#";
+    templates_.txtInnerPageTemplate = "#ARTICLE_CONTENT#";
     for (const auto& c : cases) {
         kit::Random random(seed);
         SitePages pages = Pages(random);
         std::vector<std::string> rest;
         for (const std::string& r : c.rest) rest.push_back(paths_[r]);
         pages.SetRestList(rest, c.cursor);
-        EXPECT_EQ(pages.FormatArticleBody("x", c.add, paths_[c.page]), c.want) << c.name;
+        const std::optional<Page> page = MakePage(pages, {paths_[c.page], {}}, c.index_page);
+        ASSERT_TRUE(page) << c.name;
+        EXPECT_EQ(page->html, Body(c.page) + c.want) << c.name;
         EXPECT_EQ(pages.lstNotFeatured2Cursor(), c.cursor_after) << c.name;
     }
 }
@@ -424,10 +451,12 @@ TEST_F(PagesTest, LinksToArticlesWithHostileNamesReachTheirPages) {
     kit::Random random(seed);
     SitePages pages = Pages(random);
     pages.SetRestList({quotes, angles});
-    ASSERT_EQ(pages.BuildArticlePage({signs, {script, tab, amp, paths_["main"]}}),
-              "Depression:-Signs.html");
+    const std::optional<Page> page =
+        MakePage(pages, {signs, {script, tab, amp, paths_["main"]}}, false);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->name, "Depression:-Signs.html");
     EXPECT_EQ(
-        ReadAll(dir_ / "site" / "Depression:-Signs.html"),
+        page->html,
         "<a href=\"./javascript:alert(1).html\">Javascript:alert(1)</a>|"
         "<a href=\"./tab%09here.html\">Tab\there</a>|"
         "<a href=\"./a&amp;amp;b.html\">A&amp;amp;b</a>|"
@@ -436,13 +465,14 @@ TEST_F(PagesTest, LinksToArticlesWithHostileNamesReachTheirPages) {
         "<a href=\"./say-%22hi%22.html\">Quotes</a><br><a href=\"./x%3Cy%3Ez.html\">Angles</a><br>"
         "<a href=\"./say-%22hi%22.html\">Quotes</a><br>");
     // The pages themselves keep the names the links resolve to.
+    std::vector<std::string> names;
     for (const std::string& path : {script, tab, amp, quotes, angles}) {
-        ASSERT_TRUE(pages.BuildArticlePage({path, {signs, script, tab, amp}})) << path;
+        const std::optional<Page> made = MakePage(pages, {path, {signs, script, tab, amp}}, false);
+        ASSERT_TRUE(made) << path;
+        names.push_back(made->name);
     }
-    for (const char* name : {"javascript:alert(1).html", "tab\there.html", "a&amp;b.html",
-                             "say-\"hi\".html", "x<y>z.html"}) {
-        EXPECT_TRUE(std::filesystem::exists(dir_ / "site" / name)) << name;
-    }
+    EXPECT_EQ(names, (std::vector<std::string>{"javascript:alert(1).html", "tab\there.html",
+                                               "a&amp;b.html", "say-\"hi\".html", "x<y>z.html"}));
 }
 
 TEST_F(PagesTest, TagTextInValuesIsPutInAsItStands) {
@@ -470,8 +500,10 @@ TEST_F(PagesTest, TagTextInValuesIsPutInAsItStands) {
         "#ARTICLESUMMARY_4#|#ARTICLE_CONTENT#|#READMORE#|#OC#";
     kit::Random random(1);
     SitePages pages(settings_, templates_, dir_ / "site", main, cache_, random, nullptr);
-    ASSERT_EQ(pages.BuildIndexPage({main, boxes}), "index.html");
-    const std::string page = ReadAll(dir_ / "site" / "index.html");
+    const std::optional<Page> made = MakePage(pages, {main, boxes}, true);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->name, "index.html");
+    const std::string& page = made->html;
     EXPECT_EQ(page, "<h1>#ARTICLE_CONTENT#</h1>" + summaries[0] + "|" + summaries[1] + "|" +
                         summaries[2] + "|" + summaries[3] + "|" + every_tag +
                         "|#ARTICLESUMMARY_1#|<br><center>OPT</center><br><br>");
@@ -494,12 +526,11 @@ TEST_F(PagesTest, TitlesFromFileNamesAreEscaped) {
         const std::string path = dir_.Write(std::string("arts/") + c.name, "T\r\nBody.").string();
         kit::Random random(1);
         SitePages pages = Pages(random);
-        const auto written =
-            pages.BuildArticlePage({path, {path, paths_["f2"], paths_["f3"], paths_["f4"]}});
+        const std::optional<Page> written =
+            MakePage(pages, {path, {path, paths_["f2"], paths_["f3"], paths_["f4"]}}, false);
         ASSERT_TRUE(written) << c.name;
-        EXPECT_EQ(ReadAll(dir_ / "site" / *written), std::string("<title>") + c.title +
-                                                         "</title><h1>" + c.title + "</h1>|" +
-                                                         c.title + "|F4")
+        EXPECT_EQ(written->html, std::string("<title>") + c.title + "</title><h1>" + c.title +
+                                     "</h1>|" + c.title + "|F4")
             << c.name;
     }
 }
@@ -511,10 +542,11 @@ TEST_F(PagesTest, UnreadableArticlesAreReportedNotLinked) {
     pages.SetRestList({gone});
     const std::array<std::string, 4> boxes = {paths_["f1"], paths_["f2"], paths_["f3"],
                                               paths_["f4"]};
-    EXPECT_EQ(pages.BuildArticlePage({gone, boxes}), std::nullopt);
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "site" / "gone.html"));
-    ASSERT_EQ(pages.BuildArticlePage({paths_["a"], boxes}), "a.html");
-    EXPECT_EQ(ReadAll(dir_ / "site" / "a.html").find("gone.html"), std::string::npos);
+    EXPECT_FALSE(MakePage(pages, {gone, boxes}, false));
+    const std::optional<Page> page = MakePage(pages, {paths_["a"], boxes}, false);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->name, "a.html");
+    EXPECT_EQ(page->html.find("gone.html"), std::string::npos);
     ASSERT_EQ(pages.problems().size(), 1u);
     EXPECT_EQ(pages.problems()[0].reason,
               "cannot read article '" + gone + "': No such file or directory");

@@ -19,7 +19,6 @@
 
 #include "kit/file_kit.h"
 #include "site/build.h"
-#include "site/folder_listing.h"
 
 namespace quorvane::site {
 namespace {
@@ -37,9 +36,6 @@ constexpr const char* kAnotherFileSystem =
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
-
-// A page of the old site as the build deletes it: ".html" in any letter case.
-bool IsPageName(std::string_view name) { return EndsWithIgnoringCase(name, ".html"); }
 
 // Unlinks `names` in the open folder `dir`. A site has a thousand pages or
 // more in one folder; with two threads, the freeing of one file's inode runs
@@ -136,111 +132,6 @@ bool EmptyFolder(int dir, const fs::path& shown, std::string* error) {
     return ok;
 }
 
-bool CopyKeptFile(const fs::path& from, const fs::path& to, const struct stat& st,
-                  BuildFiles& files, std::string* reason) {
-    if (S_ISLNK(st.st_mode)) {
-        std::error_code ec;
-        const fs::path target = fs::read_symlink(from, ec);
-        if (!ec) fs::create_symlink(target, to, ec);
-        if (ec) *reason = ec.message();
-        return !ec;
-    }
-    if (!S_ISREG(st.st_mode)) return false;
-    std::string bytes;
-    if (!kit::ReadFileBytes(from, &bytes, reason)) return false;
-    if (const int err = files.WriteNewFile(to, bytes); err != 0) {
-        *reason = ErrnoText(err);
-        return false;
-    }
-    ::chmod(to.c_str(), st.st_mode & 07777);
-    return true;
-}
-
-// Keeps the folder `from`, whose status is `folder`, as `to`: the top folder
-// (the old site) into the staging folder, which exists; below it, `to` is
-// made with the mode of `from` once `from` could be listed, so that a folder that cannot be kept
-// leaves nothing behind that takes more to remove than it took to make.
-bool KeepFolder(const fs::path& from, const fs::path& to, bool top, const struct stat& folder,
-                BuildFiles& files, std::vector<KeepProblem>* problems,
-                std::vector<FolderMode>* folder_modes, std::string* error) {
-    DIR* listing = ::opendir(from.c_str());
-    if (listing == nullptr) {
-        problems->push_back({from, "cannot list the folder: " + ErrnoText(errno)});
-        return true;
-    }
-    if (!top) {
-        if (const int err = files.MakeFolder(to, 0700); err != 0) {
-            ::closedir(listing);
-            if (IsFileSystemFull(err)) {
-                *error = "cannot make the folder '" + to.string() + "': " + ErrnoText(err);
-                return false;
-            }
-            problems->push_back({from, "cannot keep the folder: " + ErrnoText(err)});
-            return true;
-        }
-    }
-    folder_modes->push_back({to, folder.st_mode & 07777u});
-    bool ok = true;
-    // The entry types of the listing spare a status call for each file.
-    while (const dirent* e = ::readdir(listing)) {
-        const std::string_view name = e->d_name;
-        if (name == "." || name == "..") continue;
-        // Old pages, the most of a site, are passed over without more ado.
-        if (top && e->d_type == DT_REG && IsPageName(name)) continue;
-        const fs::path source = from / name;
-        const fs::path target = to / name;
-        struct stat st {};
-        bool have_stat = false;
-        unsigned char type = e->d_type;
-        if (type == DT_UNKNOWN || type == DT_DIR) {
-            if (::lstat(source.c_str(), &st) != 0) {
-                problems->push_back({source, ErrnoText(errno)});
-                continue;
-            }
-            have_stat = true;
-            type = S_ISDIR(st.st_mode)   ? DT_DIR
-                   : S_ISREG(st.st_mode) ? DT_REG
-                   : S_ISLNK(st.st_mode) ? DT_LNK
-                                         : DT_UNKNOWN;
-        }
-        if (type == DT_DIR) {
-            if (st.st_dev != folder.st_dev) {
-                problems->push_back({source, kAnotherFileSystem});
-                continue;
-            }
-            if (!KeepFolder(source, target, false, st, files, problems, folder_modes, error)) {
-                ok = false;
-                break;
-            }
-            continue;
-        }
-        if (top && IsPageName(name)) {
-            // An old page: a regular file, or a link to one.
-            if (type == DT_REG) continue;
-            struct stat followed {};
-            if (::stat(source.c_str(), &followed) == 0 && S_ISREG(followed.st_mode)) continue;
-        }
-        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), 0) == 0) continue;
-        const int err = errno;
-        if (IsFileSystemFull(err)) {
-            *error = "cannot keep '" + source.string() + "': " + ErrnoText(err);
-            ok = false;
-            break;
-        }
-        // Another file system below the site, or a file that may not be linked.
-        std::string reason = ErrnoText(err);
-        if (!have_stat && ::lstat(source.c_str(), &st) != 0) {
-            problems->push_back({source, "cannot keep it: " + reason});
-            continue;
-        }
-        if (!CopyKeptFile(source, target, st, files, &reason)) {
-            problems->push_back({source, "cannot keep it: " + reason});
-        }
-    }
-    ::closedir(listing);
-    return ok;
-}
-
 }  // namespace
 
 int BuildFiles::MakeFolder(const fs::path& path, unsigned mode) {
@@ -268,6 +159,10 @@ int BuildFiles::WriteNewFile(const fs::path& path, std::string_view bytes) {
         return err;
     }
     return 0;
+}
+
+int BuildFiles::LinkFile(const fs::path& from, const fs::path& to) {
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int BuildFiles::Rename(const fs::path& from, const fs::path& to) {
@@ -406,14 +301,6 @@ void RecoverInterruptedBuilds(const fs::path& program_folder) {
         if (lock.TryLock(paths.lock, &error) != SiteLock::Result::kLocked) continue;
         RecoverSite(paths, RealBuildFiles(), &error);
     }
-}
-
-bool KeepOldSite(const fs::path& old_site, const fs::path& staging, BuildFiles& files,
-                 std::vector<KeepProblem>* problems, std::vector<FolderMode>* folder_modes,
-                 std::string* error) {
-    struct stat st {};
-    if (::stat(old_site.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
-    return KeepFolder(old_site, staging, true, st, files, problems, folder_modes, error);
 }
 
 void ApplyFolderModes(const std::vector<FolderMode>& folder_modes) {

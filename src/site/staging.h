@@ -29,6 +29,9 @@ public:
     // otherwise). A file that cannot be written whole is removed again.
     // Returns 0 or an errno value.
     virtual int WriteNewFile(const std::filesystem::path& path, std::string_view bytes);
+    // Makes `to` a hard link to `from` (never following a link), as
+    // linkat(2) does. Returns 0 or an errno value.
+    virtual int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
     // Renames `from` to `to` as rename(2) does. Returns 0 or an errno value.
     virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
     // Swaps the entries `a` and `b` in one atomic step, as renameat2(2) with
@@ -97,27 +100,13 @@ void RecoverInterruptedBuilds(const std::filesystem::path& program_folder);
 // entered. Returns false with the reason when something stays.
 bool RemoveTree(const std::filesystem::path& path, std::string* error);
 
-// A file or folder the staging folder could not take over from the old site.
-struct KeepProblem {
-    std::filesystem::path path;  // in the old site
-    std::string reason;
-};
-
-// Fills the empty folder `staging` with what a build keeps of `old_site`:
-// every sub-folder and every file, except the pages (regular files whose
-// name ends in ".html" in any letter case) directly in the old site. Files
-// are hard links to the old ones, or copies where a link cannot be made;
-// folders get the old folders' permissions (`folder_modes`, applied by
-// ApplyFolderModes once the staging folder is filled). Problems with single
-// files, and folders on another file system (never entered), are appended
-// to `problems`; returns false with `error` set when the disk is full.
+// A folder of the staging folder and the permissions it gets once the
+// staging folder is filled.
 struct FolderMode {
     std::filesystem::path path;
     unsigned mode;
 };
-bool KeepOldSite(const std::filesystem::path& old_site, const std::filesystem::path& staging,
-                 BuildFiles& files, std::vector<KeepProblem>* problems,
-                 std::vector<FolderMode>* folder_modes, std::string* error);
+// Puts the permissions on, deepest folder first.
 void ApplyFolderModes(const std::vector<FolderMode>& folder_modes);
 
 // True when `path` is `folder` or below it, comparing the two as written

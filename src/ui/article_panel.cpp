@@ -19,14 +19,14 @@
 namespace quorvane::ui {
 
 namespace {
-const QString kSlotStartText[5] = {
+const QString kSlotStartText[site::kSlotCount] = {
     "Use Selected Article as the Main Article", "Use Selected Article as Featured Article #1",
     "Use Selected Article as Featured Article #2", "Use Selected Article as Featured Article #3",
     "Use Selected Article as Featured Article #4"};
 }  // namespace
 
-ArticlePanel::ArticlePanel(QWidget* parent)
-    : QGroupBox(" Step 1: Select a Folder with Articles  ", parent) {
+ArticlePanel::ArticlePanel(WindowServices& services, QWidget* parent)
+    : QGroupBox(" Step 1: Select a Folder with Articles  ", parent), services_(services) {
     BoldTitle(this, "frMenu0");
     auto* outer = new QVBoxLayout(this);
     auto* articles = new QGroupBox("Articles      ", this);
@@ -77,7 +77,7 @@ ArticlePanel::ArticlePanel(QWidget* parent)
     top_row->addWidget(Command4);
     grid->addLayout(top_row, 0, 1);
     slot_grid->addWidget(BoldLabel("Main Article:", slot_box), 0, 0, 1, 2);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(site::kSlotCount); ++i) {
         if (i == 1) slot_grid->addWidget(BoldLabel("Featured Articles:", slot_box), 2, 0, 1, 2);
         const int row = i == 0 ? 1 : i + 2;
         cmdSelectArticle[i] = new QPushButton(kSlotStartText[i], slot_box);
@@ -196,7 +196,7 @@ void ArticlePanel::cmdSelectArticle_Click(int Index) {
     if (lblSelected[Index]->property("Tag").toString().isEmpty()) {
         const QString name = File1FileName();
         if (name.isEmpty()) {
-            CurrentMessages().Information(this, "Error", "Please select an article.");
+            services_.messages->Information(this, "Error", "Please select an article.");
             return;
         }
         FillSlot(Index, QDir(file1_path_).filePath(name), name);
@@ -205,9 +205,9 @@ void ArticlePanel::cmdSelectArticle_Click(int Index) {
     }
 }
 
-std::array<site::Slot, 5> ArticlePanel::Slots() const {
-    std::array<site::Slot, 5> result;
-    for (int i = 0; i < 5; ++i) {
+std::array<site::Slot, site::kSlotCount> ArticlePanel::Slots() const {
+    std::array<site::Slot, site::kSlotCount> result;
+    for (int i = 0; i < static_cast<int>(site::kSlotCount); ++i) {
         result[i].path = lblSelected[i]->property("Tag").toString().toStdString();
         result[i].shown_name = lblSelected[i]->text().toStdString();
     }

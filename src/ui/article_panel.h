@@ -7,6 +7,7 @@
 #include <array>
 
 #include "site/build.h"
+#include "ui/window_services.h"
 
 class QFileSystemModel;
 class QLabel;
@@ -20,7 +21,7 @@ class ArticlePanel : public QGroupBox {
     Q_OBJECT
 
 public:
-    explicit ArticlePanel(QWidget* parent = nullptr);
+    ArticlePanel(WindowServices& services, QWidget* parent = nullptr);
 
     // Points the folder list at `folder` and runs Dir1_Change.
     void SetDir1Path(const QString& folder);
@@ -36,7 +37,7 @@ public:
     void FillSlot(int index, const QString& path, const QString& name);
     void EmptySlot(int index);
     // The five slots as the build reads them.
-    std::array<site::Slot, 5> Slots() const;
+    std::array<site::Slot, site::kSlotCount> Slots() const;
 
     // Enables or disables the folder, the file list and the slot buttons (what
     // a build reads); "Quick Rewriter" stays as it is.
@@ -49,10 +50,11 @@ public:
 
     QPushButton* Command4;  // "Quick Rewriter"
 
-signals:
+Q_SIGNALS:
     void quickRewriterClicked();
 
 private:
+    WindowServices& services_;
     void ReloadFile1();
 
     QTreeView* Dir1;
@@ -60,8 +62,8 @@ private:
     QPushButton* cmdBrowse;
     QListWidget* File1;
     QLabel* lblFilesFound;
-    std::array<QPushButton*, 5> cmdSelectArticle{};
-    std::array<QLabel*, 5> lblSelected{};
+    std::array<QPushButton*, site::kSlotCount> cmdSelectArticle{};
+    std::array<QLabel*, site::kSlotCount> lblSelected{};
     QString dir1_path_;
     QString file1_path_;
 };

@@ -9,7 +9,7 @@
 #include "cli/commands.h"
 #include "kit/program_folder.h"
 #include "ui/main_window.h"
-#include "ui/messages.h"
+#include "ui/window_services.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
     options = {};
     status = quorvane::cli::ParseWindowOptions(argc, argv, &options, std::cout, std::cerr);
     if (status >= 0) return status;
-    // Without --seed the windows' generator keeps its fallback (QUORVANE_SEED, else random).
-    if (options.seed) quorvane::ui::SeedWindowRandom(*options.seed);
-    quorvane::ui::MainWindow window(options.program_folder);
+    // Without --seed the windows' generator falls back on QUORVANE_SEED, else random.
+    quorvane::ui::WindowServices services = quorvane::ui::RealWindowServices(options.seed);
+    quorvane::ui::MainWindow window(options.program_folder, services);
     window.show();
     return QApplication::exec();
 }

@@ -8,7 +8,6 @@
 
 #include "ui/clickable.h"
 #include "ui/messages.h"
-#include "ui/shell.h"
 #include "ui/widgets.h"
 #include "ui/window_placement.h"
 
@@ -54,8 +53,9 @@ constexpr Line kLines[] = {
 
 }  // namespace
 
-InstructionsWindow::InstructionsWindow(QUrl support_article, QWidget* parent)
-    : QDialog(parent), support_article_(std::move(support_article)) {
+InstructionsWindow::InstructionsWindow(QUrl support_article, WindowServices& services,
+                                       QWidget* parent)
+    : QDialog(parent), services_(services), support_article_(std::move(support_article)) {
     setObjectName("frmInstructions");
     setWindowTitle("Quick Instructions");
     setModal(true);
@@ -103,14 +103,14 @@ InstructionsWindow::InstructionsWindow(QUrl support_article, QWidget* parent)
 void InstructionsWindow::Label11_Click() {
     // A browser handed a missing file says nothing the user sees.
     if (support_article_.isLocalFile() && !QFileInfo(support_article_.toLocalFile()).isFile()) {
-        CurrentMessages().Warning(this, "Error",
-                                      "Cannot open the support article '" +
-                                          support_article_.toLocalFile() +
-                                          "': the file is missing. Put it back into the program "
-                                          "folder, or reinstall the program.");
+        services_.messages->Warning(this, "Error",
+                                    "Cannot open the support article '" +
+                                        support_article_.toLocalFile() +
+                                        "': the file is missing. Put it back into the program "
+                                        "folder, or reinstall the program.");
         return;
     }
-    ShellOpen(support_article_);
+    services_.open(support_article_);
 }
 
 void InstructionsWindow::Command1_Click() { accept(); }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QUrl>
+#include "ui/window_services.h"
 
 namespace quorvane::ui {
 
@@ -12,12 +13,13 @@ class InstructionsWindow : public QDialog {
 
 public:
     // `support_article` is what the link opens.
-    explicit InstructionsWindow(QUrl support_article, QWidget* parent = nullptr);
+    InstructionsWindow(QUrl support_article, WindowServices& services, QWidget* parent = nullptr);
 
     void Label11_Click();
     void Command1_Click();
 
 private:
+    WindowServices& services_;
     QUrl support_article_;
 };
 

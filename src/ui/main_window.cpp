@@ -24,6 +24,7 @@
 #include "kit/tool_kit.h"
 #include "kit/version.h"
 #include "rewrite/engine.h"
+#include "rewrite/site_rewriting.h"
 #include "site/build_checks.h"
 #include "site/demo.h"
 #include "site/staging.h"
@@ -31,13 +32,13 @@
 #include "ui/article_panel.h"
 #include "ui/clickable.h"
 #include "ui/instructions_window.h"
+#include "ui/main_window_observer.h"
 #include "ui/messages.h"
 #include "ui/optin_window.h"
 #include "ui/quick_rewriter_window.h"
 #include "ui/report_message.h"
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
-#include "ui/shell.h"
 #include "ui/spintax_area.h"
 #include "ui/step_tab.h"
 #include "ui/widgets.h"
@@ -45,124 +46,11 @@
 
 namespace quorvane::ui {
 
-// The build's side of the hand-off between the build thread and the window's
-// thread. The build thread leaves its progress, its one question and its
-// report here under a mutex and wakes the window with a queued call; the
-// window's thread takes them from here (MainWindow::TakeFromBuild), so every
-// value that crosses is guarded by a lock that ThreadSanitizer sees.
-class MainWindow::Observer : public site::BuildObserver {
-public:
-    explicit Observer(MainWindow* window) : window_(window) {}
-
-    // What the window's thread takes in one look.
-    struct Taken {
-        std::optional<std::pair<std::size_t, std::size_t>> progress;
-        std::optional<std::string> question;  // asked and not yet answered
-        std::optional<site::BuildReport> report;
-    };
-
-    // Called on the window's thread before a build starts.
-    void Reset() {
-        const std::lock_guard lock(mutex_);
-        stop_ = false;
-        window_gone_ = false;
-        progress_.reset();
-        question_.reset();
-        question_taken_ = false;
-        answer_.reset();
-        report_.reset();
-    }
-    // Called on the window's thread to stop the build.
-    void RequestStop() {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    // Called on the window's thread as the window goes: nobody will answer a
-    // question any more, so a build waiting for one is told "no".
-    void WindowGone() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-            window_gone_ = true;
-        }
-        answered_.notify_all();
-    }
-    // The window's thread takes what the build left; a question is handed
-    // out once.
-    Taken Take() {
-        const std::lock_guard lock(mutex_);
-        Taken taken;
-        taken.progress = std::exchange(progress_, std::nullopt);
-        if (question_ && !question_taken_) {
-            taken.question = question_;
-            question_taken_ = true;
-        }
-        taken.report = std::exchange(report_, std::nullopt);
-        return taken;
-    }
-    // The window's answer to the question it took.
-    void Answer(bool yes) {
-        {
-            const std::lock_guard lock(mutex_);
-            answer_ = yes;
-        }
-        answered_.notify_all();
-    }
-    // Called on the build thread with the build's report, as its last act.
-    void Finished(site::BuildReport report) {
-        {
-            const std::lock_guard lock(mutex_);
-            report_ = std::move(report);
-        }
-        Wake();
-    }
-
-    bool StopRequested() override {
-        const std::lock_guard lock(mutex_);
-        return stop_;
-    }
-    void Progress(std::size_t done, std::size_t total) override {
-        {
-            const std::lock_guard lock(mutex_);
-            progress_ = {done, total};
-        }
-        Wake();
-    }
-    bool ConfirmReplace(const std::string& question) override {
-        std::unique_lock lock(mutex_);
-        if (stop_) return false;  // stopping: replace nothing more
-        question_ = question;
-        question_taken_ = false;
-        answer_.reset();
-        lock.unlock();
-        Wake();
-        lock.lock();
-        answered_.wait(lock, [this] { return answer_.has_value() || window_gone_; });
-        const bool yes = answer_.value_or(false);
-        question_.reset();
-        answer_.reset();
-        return yes;
-    }
-
-private:
-    // A queued call by name: it carries no data of the build thread's.
-    void Wake() { QMetaObject::invokeMethod(window_, "TakeFromBuild", Qt::QueuedConnection); }
-
-    MainWindow* const window_;
-    std::mutex mutex_;
-    std::condition_variable answered_;
-    bool stop_ = false;
-    bool window_gone_ = false;
-    std::optional<std::pair<std::size_t, std::size_t>> progress_;
-    std::optional<std::string> question_;
-    bool question_taken_ = false;
-    std::optional<bool> answer_;
-    std::optional<site::BuildReport> report_;
-};
-
-MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
+MainWindow::MainWindow(std::filesystem::path program_folder, WindowServices& services,
+                       QWidget* parent)
     : QWidget(parent),
       program_folder_(std::move(program_folder)),
+      services_(services),
       observer_(std::make_unique<Observer>(this)) {
     // A build that was stopped while it switched sites gets its old site back.
     site::RecoverInterruptedBuilds(program_folder_);
@@ -229,8 +117,8 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     auto* panels_host = new QWidget;
     auto* panels = new QGridLayout(panels_host);
     panels->setContentsMargins(20, 0, 20, 0);
-    step1_ = new ui::ArticlePanel(panels_host);
-    step2_ = new ui::SettingsPanel(panels_host);
+    step1_ = new ui::ArticlePanel(services_, panels_host);
+    step2_ = new ui::SettingsPanel(services_, panels_host);
     frMenu[0] = step1_;
     frMenu[1] = step2_;
     frMenu[2] = new QGroupBox(" Step 3: Build It!", panels_host);
@@ -321,7 +209,7 @@ MainWindow::MainWindow(std::filesystem::path program_folder, QWidget* parent)
     picTop->setObjectName("picTop");
     auto* picBottom = new QWidget(splitSpintax);
     picBottom->setObjectName("picBottom");
-    spintax_panel_ = new ui::SpintaxArea(picTop, picBottom, "Save");
+    spintax_panel_ = new ui::SpintaxArea(picTop, picBottom, "Save", services_);
     auto* top_layout = new QVBoxLayout(picTop);
     top_layout->addWidget(ui::BoldLabel("Spinnable Article", picTop));
     top_layout->addWidget(spintax_panel_->txtRewritten);
@@ -375,180 +263,24 @@ void MainWindow::LoadTemplates() {
     const site::SiteSettings settings = step2_->Read();
     std::string error;
     // A template that cannot be read leaves its buffer empty; the build says why.
-    site::LoadTemplates(program_folder_, settings.cboVariation, settings.txtVideoUrl, &templates_,
+    site::LoadTemplates(program_folder_, settings.variation, settings.video_id, &templates_,
                         &error);
 }
 
 void MainWindow::Timer1_Timer() {
-    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Data)...",
-                Timer1);
+    rules_.Tick(rewrite::RuleFile(program_folder_), lblPleaseWait, "Please Wait (Loading Data)...",
+                Timer1, services_.clock);
 }
 
 void MainWindow::tmrPleaseWait_Timer() { lblPleaseWait->setVisible(!lblPleaseWait->isVisible()); }
 
-void MainWindow::vbtnLoad_Click() {
-    if (building()) return;
-    const std::array<site::Slot, 5> chosen = step1_->Slots();
-    // The build makes the same check; made here, a slot it would refuse
-    // never starts one.
-    if (const std::optional<site::BuildReport> refused = site::CheckSlots(chosen)) {
-        ui::ShowBuildReport(this, *refused);
-        return;
-    }
-    cmdDummy->setEnabled(false);
-    vbtnLoad->setEnabled(false);
-    SetBuildInputsEnabled(false);
-    if (chkRewriteArticles->isChecked())
-        lblPleaseWait->setText("Please Wait (Rewriting Article)...");
-    tmrPleaseWait->start();
-    LoadTemplates();
-
-    site::BuildRequest request;
-    request.program_folder = program_folder_;
-    request.settings = step2_->Read();
-    request.settings.optinCode = optinCode.toStdString();
-    request.settings.chkRewriteArticles = chkRewriteArticles->isChecked();
-    rewrite_options_->ReadInto(&request.settings);
-    request.rules_failure = rules_.failure();
-    request.lblSelected = chosen;
-    request.article_folder = step1_->File1Path().toStdString();
-    request.article_files = step1_->File1Names();
-    const QString background = step2_->File2FileName();
-    if (!background.isEmpty()) {
-        request.background = QDir(step2_->File2Path()).filePath(background).toStdString();
-    }
-    prgBuild->setMaximum(static_cast<int>(site::PagesToWrite(request)));
-    prgBuild->setValue(0);
-    prgBuild->setVisible(true);
-    observer_->Reset();
-    // The build draws from a generator of its own, seeded here from the
-    // window's, so that no generator is shared between threads and a seeded
-    // run stays repeatable.
-    build_thread_ = std::thread([request, random = ui::DrawRandom(), engine = rules_.engine(),
-                                 observer = observer_.get()]() mutable {
-        // The window's engine, indexed once when the rules were loaded.
-        std::unique_ptr<site::BodyRewriter> rewriter;
-        if (request.settings.chkRewriteArticles) {
-            rewriter =
-                site::MakeBodyRewriter([engine, dressing = ui::RewriteOptionsOf(request.settings)](
-                                           const std::string& body, kit::Random& random) {
-                    return engine->RewriteAndSpin(body, random, dressing);
-                });
-        }
-        observer->Finished(site::BuildSite(request, random, rewriter.get(), *observer));
-    });
-}
-
-void MainWindow::TakeFromBuild() {
-    // The question runs an event loop of its own, in which further wake-ups
-    // arrive; the outer call takes what they bring once it is answered.
-    if (taking_) return;
-    taking_ = true;
-    for (;;) {
-        Observer::Taken taken = observer_->Take();
-        if (taken.progress) {
-            SetProgress(static_cast<int>(taken.progress->first),
-                        static_cast<int>(taken.progress->second));
-        }
-        if (taken.question) {
-            observer_->Answer(AskReplace(QString::fromStdString(*taken.question)));
-            continue;  // what arrived while the question was open
-        }
-        taking_ = false;
-        if (taken.report) {
-            build_thread_.join();  // its last act was handing over the report
-            FinishBuild(std::move(*taken.report));
-        }
-        return;
-    }
-}
-
-void MainWindow::SetProgress(int done, int total) {
-    prgBuild->setMaximum(total);
-    prgBuild->setValue(done);
-}
-
-bool MainWindow::AskReplace(const QString& question) {
-    // The build waits for the answer: while it waits, nothing says it works.
-    tmrPleaseWait->stop();
-    lblPleaseWait->setVisible(false);
-    prgBuild->setVisible(false);
-    const bool yes = ui::CurrentMessages().Question(this, "Replace Files", question,
-                                                    ui::MessageIcon::kQuestion);
-    // The build works on (or stops) until its report puts the window back.
-    tmrPleaseWait->start();
-    prgBuild->setVisible(true);
-    return yes;
-}
-
-void MainWindow::SetBuildInputsEnabled(bool enabled) {
-    step1_->SetInputsEnabled(enabled);
-    step2_->setEnabled(enabled);
-    chkRewriteArticles->setEnabled(enabled);
-    rewrite_options_->SetEnabled(enabled);
-}
-
-void MainWindow::RestoreAfterBuild() {
-    cmdDummy->setEnabled(true);
-    vbtnLoad->setEnabled(true);
-    SetBuildInputsEnabled(true);
-    tmrPleaseWait->stop();
-    lblPleaseWait->setVisible(false);
-    prgBuild->setVisible(false);
-}
-
-void MainWindow::FinishBuild(site::BuildReport report) {
-    RestoreAfterBuild();
-    if (report.status != site::BuildStatus::kRefused) {
-        lstNotFeatured_ = report.lstNotFeatured;
-        lstNotFeatured2_ = report.lstNotFeatured2;
-    }
-    last_report_ = report;
-    // "Build Running" no longer holds once the build has ended.
-    if (asking_to_close_) ui::CurrentMessages().CloseQuestion();
-    if (close_after_build_) {
-        // The user chose to stop and close: no closing message without the window.
-        close_after_build_ = false;
-        emit buildFinished();
-        close();
-        return;
-    }
-    ui::ShowBuildReport(this, report);
-    emit buildFinished();
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!building()) {
-        event->accept();
-        return;
-    }
-    // The window never goes away under a running build.
-    event->ignore();
-    if (close_after_build_ || asking_to_close_) return;  // already stopping or asking
-    asking_to_close_ = true;
-    const bool stop = ui::CurrentMessages().Question(this, kBuildRunningTitle, kBuildRunningText,
-                                                     ui::MessageIcon::kQuestion);
-    asking_to_close_ = false;
-    if (!building()) {
-        // The build ended while the question was open and closed it: the
-        // question is moot, the user's close stands. (A close() from here
-        // would be dropped: the window is closing already.)
-        event->accept();
-        return;
-    }
-    if (!stop) return;  // keep waiting
-    close_after_build_ = true;
-    observer_->RequestStop();
-}
-
 void MainWindow::Command1_Click() {
-    ui::CurrentMessages().Information(
+    services_.messages->Information(
         this, "Important",
         "Instructions: Copy all the files to your website. Please make a backup of these files as "
         "they will be deleted the next time you make a site.");
-    const std::filesystem::path site =
-        site::SiteFolder(program_folder_, step2_->Read().cboVariation);
-    ui::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(site.string())));
+    const std::filesystem::path site = site::SiteFolder(program_folder_, step2_->Read().variation);
+    services_.open(QUrl::fromLocalFile(QString::fromStdString(site.string())));
 }
 
 void MainWindow::Command2_Click() { close(); }
@@ -562,11 +294,12 @@ void MainWindow::Command4_Click() {
         quick_rewriter_->activateWindow();
         return;
     }
-    std::array<QString, 5> paths;
-    const std::array<site::Slot, 5> chosen = step1_->Slots();
-    for (int i = 0; i < 5; ++i) paths[i] = QString::fromStdString(chosen[i].path);
+    std::array<QString, site::kSlotCount> paths;
+    const std::array<site::Slot, site::kSlotCount> chosen = step1_->Slots();
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        paths[i] = QString::fromStdString(chosen[i].path);
     // A window of its own: it stays open when the main window closes.
-    quick_rewriter_ = new ui::QuickRewriterWindow(program_folder_, paths);
+    quick_rewriter_ = new ui::QuickRewriterWindow(program_folder_, paths, services_);
     // Opens on the main window's screen: a window's screen is the one it stands on.
     quick_rewriter_->move(screen()->availableGeometry().topLeft());
     quick_rewriter_->show();
@@ -575,25 +308,25 @@ void MainWindow::Command4_Click() {
 void MainWindow::lblInstructions_Click() {
     ui::InstructionsWindow window(QUrl::fromLocalFile(QString::fromStdString(
                                       (program_folder_ / "docs" / "meta-tags.html").string())),
-                                  this);
-    ui::CurrentMessages().RunModal(&window);
+                                  services_, this);
+    services_.messages->RunModal(&window);
 }
 
 void MainWindow::cmdOptin_Click() {
     ui::OptinWindow window(optinCode, this);
-    if (ui::CurrentMessages().RunModal(&window) == QDialog::Accepted) optinCode = window.code();
+    if (services_.messages->RunModal(&window) == QDialog::Accepted) optinCode = window.code();
 }
 
 void MainWindow::vbtnSave_Click() {
     const QString text = spintax_panel_->txtRewritten->toPlainText();
     if (text.isEmpty()) return;
-    const QString path = ui::CurrentMessages().SaveFileName(this, "*.txt");
+    const QString path = services_.messages->SaveFileName(this, "*.txt");
     if (path.isEmpty()) return;
     // The file is written beside and renamed over the old one: a save that
     // fails leaves the old file whole.
     std::string error;
     if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
-        ui::CurrentMessages().Warning(this, "Error", ui::CannotSaveText(path, error));
+        services_.messages->Warning(this, "Error", ui::CannotSaveText(path, error));
     }
 }
 
@@ -609,8 +342,8 @@ void MainWindow::cmdDummy_Click() {
     step1_->SetDir1Path(QString::fromStdString(demo.article_folder.string()));
     QApplication::processEvents();  // the short pause in which the window repaints
     for (int n = 0; n < demo.filled; ++n) {
-        step1_->FillSlot(n, QString::fromStdString(demo.lblSelected[n].path),
-                         QString::fromStdString(demo.lblSelected[n].shown_name));
+        step1_->FillSlot(n, QString::fromStdString(demo.slots[n].path),
+                         QString::fromStdString(demo.slots[n].shown_name));
     }
     if (!demo.article_files.empty())
         step1_->SelectFile1(static_cast<int>(demo.article_files.size()) - 1);
@@ -631,7 +364,7 @@ void MainWindow::cmdDummy_Click() {
     cmdDummy->setEnabled(true);
     vbtnLoad->setEnabled(true);
     lblPleaseWait->setVisible(false);
-    ui::CurrentMessages().Information(this, site::kDemoDoneTitle, site::kDemoDoneText);
+    services_.messages->Information(this, site::kDemoDoneTitle, site::kDemoDoneText);
 }
 
 }  // namespace quorvane::ui

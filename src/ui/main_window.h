@@ -17,6 +17,7 @@
 #include "site/templates.h"
 #include "ui/rewrite_option_boxes.h"
 #include "ui/rule_loading.h"
+#include "ui/window_services.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -46,7 +47,8 @@ class MainWindow : public QWidget {
 
 public:
     // `program_folder` holds the templates, images, demo articles and rules.
-    explicit MainWindow(std::filesystem::path program_folder, QWidget* parent = nullptr);
+    MainWindow(std::filesystem::path program_folder, WindowServices& services,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Handlers.
@@ -82,7 +84,7 @@ public:
     // The Quick Rewriter window while it is open.
     QWidget* quickRewriter() const { return quick_rewriter_; }
 
-signals:
+Q_SIGNALS:
     void buildFinished();
 
 protected:
@@ -103,6 +105,7 @@ private:
     void SetProgress(int done, int total);
 
     std::filesystem::path program_folder_;
+    WindowServices& services_;
     QLabel* lblAppName;
     QLabel* lblBy;
     QLabel* lblPleaseWait;

@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, ClosingDuringABuildStopsItOnYesAndClosesWithoutAMessage) 
 TEST_F(MainWindowTest, ABuildThatEndsWhileClosingIsAskedClosesTheQuestion) {
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "Yes" : "No");
-        window_ = std::make_unique<MainWindow>(home_);
+        window_ = std::make_unique<MainWindow>(home_, services_);
         Show(1240, 820);
         Click("cmdDummy");
         Click("Command4");  // the Quick Rewriter keeps the program running
@@ -289,12 +289,12 @@ TEST_F(MainWindowTest, LoadingNoticesFollowTheTicks) {
         {nullptr, {{0, true}, {480, true}, {500, true}, {999, true}, {1000, false}}},
     };
     std::int64_t now = 0;
-    ui::SetTickClock([&now] { return now; });
+    services_.clock = [&now] { return now; };
     for (const auto& c : cases) {
         fs::remove(home_ / "rwdb.txt");
         if (c.rules != nullptr) dir_.Write("home/rwdb.txt", c.rules);
-        MainWindow window(home_);
-        ui::QuickRewriterWindow rewriter(home_, {});
+        MainWindow window(home_, services_);
+        ui::QuickRewriterWindow rewriter(home_, {}, services_);
         struct Host {
             const char* caption;
             QLabel* label;
@@ -316,7 +316,7 @@ TEST_F(MainWindowTest, LoadingNoticesFollowTheTicks) {
             }
         }
     }
-    ui::SetTickClock(nullptr);
+    services_.clock = ui::RealWindowServices(std::nullopt).clock;
 }
 
 TEST_F(MainWindowTest, FilledFieldsShowTheStartOfTheirText) {
@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, BuildAndQuickRewriterSpinAtOnce) {
     static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtRewritten"))
         ->setPlainText("{a|b|c} {d|e|f} {g|h}");
     QSignalSpy done(window_.get(), &MainWindow::buildFinished);
-    ui::SeedWindowRandom(5);
+    services_.random = kit::Random(5);
     Click("vbtnLoad");
     int spins = 0;
     while (done.isEmpty()) {
@@ -370,8 +370,8 @@ TEST_F(MainWindowTest, SeededWindowsBuildTheSameSite) {
     std::vector<std::string> sites;
     for (int run = 0; run < 2; ++run) {
         window_.reset();
-        ui::SeedWindowRandom(42);
-        window_ = std::make_unique<MainWindow>(home_);
+        services_.random = kit::Random(42);
+        window_ = std::make_unique<MainWindow>(home_, services_);
         window_->Timer1_Timer();
         Click("cmdDummy");
         Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
@@ -447,7 +447,7 @@ TEST_F(MainWindowTest, SeededRewrittenBuildWritesWhatTheCoreWritesWithThatSeed) 
     window_->Timer1_Timer();
     Click("cmdDummy");
     Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
-    ui::SeedWindowRandom(42);
+    services_.random = kit::Random(42);
     Click("vbtnLoad");
     WaitForBuild();
     ASSERT_TRUE(window_->lastReport().has_value());
@@ -490,14 +490,14 @@ TEST_F(MainWindowTest, KeptCapitalsAndOriginalsBuildWhatTheCoreBuildsWithThoseSe
         bool original;
     } cases[] = {{true, false}, {false, true}, {true, true}};
     for (const auto& c : cases) {
-        window_ = std::make_unique<MainWindow>(home_);
+        window_ = std::make_unique<MainWindow>(home_, services_);
         window_->Timer1_Timer();
         Click("cmdDummy");
         Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
         Find<QCheckBox>("chkKeepCapitals")->setChecked(c.capitals);
         Find<QCheckBox>("chkKeepOriginal")->setChecked(c.original);
         messages_.answer = true;  // a build after the first replaces the template's files
-        ui::SeedWindowRandom(42);
+        services_.random = kit::Random(42);
         Click("vbtnLoad");
         WaitForBuild();
         ASSERT_TRUE(window_->lastReport().has_value());

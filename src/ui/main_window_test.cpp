@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <fstream>
@@ -33,7 +33,6 @@
 #include "ui/quick_rewriter_window.h"
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
-#include "ui/shell.h"
 #include "ui/step_tab.h"
 #include "ui/window_test_fixture.h"
 
@@ -108,7 +107,7 @@ TEST_F(MainWindowTest, VariationListOffersTheTemplatesThatExist) {
     for (const auto& c : cases) {
         for (const char* name : c.add) fs::copy(one, home_ / name, fs::copy_options::recursive);
         for (const char* name : c.remove) fs::remove_all(home_ / name);
-        window_ = std::make_unique<MainWindow>(home_);
+        window_ = std::make_unique<MainWindow>(home_, services_);
         auto* variation = Find<QComboBox>("cboVariation");
         std::vector<QString> offered;
         for (int i = 0; i < variation->count(); ++i) offered.push_back(variation->itemText(i));
@@ -123,10 +122,10 @@ TEST_F(MainWindowTest, VariationListOffersTheTemplatesThatExist) {
     auto* variation = Find<QComboBox>("cboVariation");
     variation->setFocus();
     QTest::keyClicks(variation, "7");
-    EXPECT_EQ(window_->settingsPanel()->Read().cboVariation, "1");
+    EXPECT_EQ(window_->settingsPanel()->Read().variation, "1");
     QTest::keyClick(variation, Qt::Key_Down);
     QTest::keyClick(variation, Qt::Key_Down);
-    EXPECT_EQ(window_->settingsPanel()->Read().cboVariation, "10");
+    EXPECT_EQ(window_->settingsPanel()->Read().variation, "10");
     QTest::mouseClick(Find<ui::StepTab>("stepTab2"), Qt::LeftButton);
     messages_.shown.clear();
     Click("vbtnLoad");
@@ -137,9 +136,20 @@ TEST_F(MainWindowTest, VariationListOffersTheTemplatesThatExist) {
     EXPECT_TRUE(fs::is_regular_file(home_ / "output" / "template10" / "index.html"));
 }
 
+// Step 2's "Site address" maps onto the setting site_url, both ways.
+TEST_F(MainWindowTest, SiteAddressIsTheSiteUrlSetting) {
+    EXPECT_EQ(window_->settingsPanel()->Read().site_url, "");
+    Find<QLineEdit>("txtSiteAddress")->setText("https://example.com/");
+    EXPECT_EQ(window_->settingsPanel()->Read().site_url, "https://example.com/");
+    site::SiteSettings written;
+    written.site_url = "http://other.org/";
+    window_->settingsPanel()->Write(written);
+    EXPECT_EQ(Find<QLineEdit>("txtSiteAddress")->text(), "http://other.org/");
+}
+
 TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
     std::int64_t now = 0;
-    ui::SetTickClock([&now] { return now; });
+    services_.clock = [&now] { return now; };
     auto* wait = Find<QLabel>("lblPleaseWait");
     window_->Timer1_Timer();
     EXPECT_TRUE(wait->isVisibleTo(window_.get()));
@@ -156,7 +166,7 @@ TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {
     window_->Timer1_Timer();  // the same count again: done
     EXPECT_FALSE(wait->isVisibleTo(window_.get()));
     EXPECT_EQ(wait->text(), "Please Wait ...");
-    ui::SetTickClock(nullptr);
+    services_.clock = ui::RealWindowServices(std::nullopt).clock;
 }
 
 TEST_F(MainWindowTest, SwitchingStepsKeepsInputs) {
@@ -315,7 +325,7 @@ TEST_F(MainWindowTest, RewrittenBuildWithoutUsableRulesListsTheFailure) {
             std::ofstream(rules, std::ios::trunc);
         }
         fs::remove_all(home_ / "output");
-        window_ = std::make_unique<MainWindow>(home_);
+        window_ = std::make_unique<MainWindow>(home_, services_);
         Click("cmdDummy");
         messages_.shown.clear();
         Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
@@ -443,7 +453,7 @@ TEST_F(QuickRewriterTest, RewritesTheArticleOnlyWhenConfirmedAndAsTheEngineDoes)
     Press("vbtnConvert");
     EXPECT_EQ(Box("txtRewritten")->toPlainText(), "");
     messages_.answer = true;
-    ui::SeedWindowRandom(7);
+    services_.random = kit::Random(7);
     Press("vbtnConvert");
     EXPECT_EQ(messages_.shown.back(),
               "WARNING? WARNING: This will rewrite all the articles from this folder. We recommend "
@@ -488,7 +498,7 @@ TEST_F(QuickRewriterTest, KeepOriginalWordsChangesTheRewrite) {
     }
     Box("txtArticle")->setPlainText(QString::fromStdString(text));
     auto rewrite = [&](std::uint64_t seed) {
-        ui::SeedWindowRandom(seed);
+        services_.random = kit::Random(seed);
         Press("vbtnConvert");
         return Box("txtRewritten")->toPlainText().toStdString();
     };
@@ -705,13 +715,13 @@ TEST_F(MainWindowTest, InstructionsLinkToAMissingSupportArticleSaysWhichFileIsMi
         return dialog->result();
     };
     QTest::mouseClick(Find<QLabel>("lblInstructions"), Qt::LeftButton);
-    EXPECT_EQ(messages_.shown,
-              (std::vector<QString>{
-                  "Window Quick Instructions",
-                  "(!) Error: Cannot open the support article '" +
-                      QString::fromStdString(article.string()) +
-                      "': the file is missing. Put it back into the program folder, or "
-                      "reinstall the program."}));
+    EXPECT_EQ(
+        messages_.shown,
+        (std::vector<QString>{"Window Quick Instructions",
+                              "(!) Error: Cannot open the support article '" +
+                                  QString::fromStdString(article.string()) +
+                                  "': the file is missing. Put it back into the program folder, or "
+                                  "reinstall the program."}));
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(open_after_click);
 }

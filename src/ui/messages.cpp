@@ -11,7 +11,7 @@
 namespace quorvane::ui {
 namespace {
 
-class DialogMessages : public Messages {
+class Dialogs : public Messages {
 public:
     void Information(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox::information(parent, title, text, QMessageBox::Ok);
@@ -43,35 +43,16 @@ private:
     QPointer<QMessageBox> open_question_;
 };
 
-DialogMessages dialogs;
-Messages* current = nullptr;
-
 }  // namespace
 
-kit::Random& WindowRandom() {
-    static kit::Random random = [] {
-        const QByteArray seed = qgetenv("QUORVANE_SEED");
-        return seed.isEmpty() ? kit::Random::FromEntropy() : kit::Random(seed.toULongLong());
-    }();
-    return random;
-}
-
-void SeedWindowRandom(std::uint64_t seed) { WindowRandom() = kit::Random(seed); }
-
-kit::Random DrawRandom() {
-    kit::Random& window = WindowRandom();
-    const std::uint64_t high = window.RandomNumber(0xFFFFFFFFu);
-    const std::uint64_t low = window.RandomNumber(0xFFFFFFFFu);
-    return kit::Random((high << 32) | low);
+Messages& DialogMessages() {
+    static Dialogs dialogs;
+    return dialogs;
 }
 
 QString CannotSaveText(const QString& path, const std::string& reason) {
     return "Cannot save '" + path + "': " + QString::fromStdString(reason) +
            ". Choose another name or folder, and save again.";
 }
-
-Messages& CurrentMessages() { return current != nullptr ? *current : dialogs; }
-
-void SetMessages(Messages* messages) { current = messages; }
 
 }  // namespace quorvane::ui

@@ -40,19 +40,7 @@ public:
 // The text of a save that failed: the file, the reason and what to do.
 QString CannotSaveText(const QString& path, const std::string& reason);
 
-// The interface in use: real dialogs unless a test set another.
-Messages& CurrentMessages();
-// Sets the interface in use (nullptr restores the real dialogs).
-void SetMessages(Messages* messages);
-
-// The windows' one random generator for the run, used on the window's thread
-// only: seeded by SeedWindowRandom (the program's --seed), else from the
-// environment variable QUORVANE_SEED when it is set, otherwise randomly.
-kit::Random& WindowRandom();
-// Seeds the windows' generator anew.
-void SeedWindowRandom(std::uint64_t seed);
-// A generator of its own for work off the window's thread (a build), seeded
-// from WindowRandom; call on the window's thread.
-kit::Random DrawRandom();
+// The real dialogs.
+Messages& DialogMessages();
 
 }  // namespace quorvane::ui

@@ -1,6 +1,5 @@
 #include "ui/quick_rewriter_window.h"
 
-
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 
 #include "kit/file_kit.h"
 #include "rewrite/engine.h"
+#include "rewrite/site_rewriting.h"
 #include "ui/messages.h"
 #include "ui/rule_loading.h"
 #include "ui/spintax_area.h"
@@ -27,8 +27,9 @@
 namespace quorvane::ui {
 
 QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
-                                         const std::array<QString, 5>& slot_paths, QWidget* parent)
-    : QWidget(parent, Qt::Window), program_folder_(std::move(program_folder)) {
+                                         const std::array<QString, site::kSlotCount>& slot_paths,
+                                         WindowServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), program_folder_(std::move(program_folder)), services_(services) {
     setObjectName("frmQuickRewriter");
     setWindowTitle("Quick Rewriter");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,7 +64,7 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     auto* Label3 = ui::BoldLabel("Select an Article:", Frame1);
     Label3->setObjectName("Label3");
     slots_row->addWidget(Label3);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(site::kSlotCount); ++i) {
         optArticles[i] = new QRadioButton(QString("Article %1").arg(i + 1), Frame1);
         optArticles[i]->setObjectName(QString("optArticles%1").arg(i));
         slots_row->addWidget(optArticles[i]);
@@ -81,7 +82,7 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     auto* top = new QWidget(Frame1);
     auto* Picture1 = new QWidget(Frame1);
     Picture1->setObjectName("Picture1");
-    spintax_ = new ui::SpintaxArea(top, Picture1, "Save Changes");
+    spintax_ = new ui::SpintaxArea(top, Picture1, "Save Changes", services_);
     auto* top_layout = new QVBoxLayout(top);
     top_layout->setContentsMargins(0, 0, 0, 0);
     top_layout->addWidget(spintax_->txtRewritten);
@@ -156,8 +157,8 @@ QuickRewriterWindow::QuickRewriterWindow(std::filesystem::path program_folder,
     Timer1->start();
 }
 
-void QuickRewriterWindow::Form_Load(const std::array<QString, 5>& slot_paths) {
-    for (int i = 0; i < 5; ++i) {
+void QuickRewriterWindow::Form_Load(const std::array<QString, site::kSlotCount>& slot_paths) {
+    for (int i = 0; i < static_cast<int>(site::kSlotCount); ++i) {
         optArticles[i]->setProperty("Tag", slot_paths[i]);
         optArticles[i]->setEnabled(!slot_paths[i].isEmpty());
     }
@@ -178,18 +179,18 @@ void QuickRewriterWindow::txtArticle_Change() {
 }
 
 void QuickRewriterWindow::vbtnConvert_Click() {
-    if (!ui::CurrentMessages().Question(this, "WARNING",
-                                        "WARNING: This will rewrite all the articles from this "
-                                        "folder. We recommend you to go on, "
-                                        "only if you have a backup of these files. Want to go on?",
-                                        ui::MessageIcon::kQuestion)) {
+    if (!services_.messages->Question(this, "WARNING",
+                                      "WARNING: This will rewrite all the articles from this "
+                                      "folder. We recommend you to go on, "
+                                      "only if you have a backup of these files. Want to go on?",
+                                      ui::MessageIcon::kQuestion)) {
         return;
     }
     if (txtArticle->toPlainText().isEmpty()) return;
     tmrPleaseWait->start();
     vbtnConvert->setEnabled(false);
     spintax_->txtRewritten->setPlainText(QString::fromStdString(rules_.engine()->RewriteAndSpin(
-        txtArticle->toPlainText().toStdString(), ui::WindowRandom(), rewrite_options_->Read())));
+        txtArticle->toPlainText().toStdString(), services_.random, rewrite_options_->Read())));
     vbtnConvert->setEnabled(true);
     tmrPleaseWait->stop();
     lblPleaseWait->setVisible(false);
@@ -218,12 +219,12 @@ bool HoldsBytes(const QString& path) {
 // the article already, and after the file dialog otherwise.
 bool QuickRewriterWindow::RefuseBlankSave(const QString& path, const QString& text) {
     if (!HoldsNoText(text) || !HoldsBytes(path)) return false;
-    ui::CurrentMessages().Warning(this, "Not Saved",
-                                  "Nothing was saved: the spintax box is empty, and saving it "
-                                  "would erase the article '" +
-                                      path +
-                                      "'. Rewrite the article or write the spintax, then save "
-                                      "again.");
+    services_.messages->Warning(this, "Not Saved",
+                                "Nothing was saved: the spintax box is empty, and saving it "
+                                "would erase the article '" +
+                                    path +
+                                    "'. Rewrite the article or write the spintax, then save "
+                                    "again.");
     return true;
 }
 
@@ -231,32 +232,32 @@ void QuickRewriterWindow::vbtnSave_Click() {
     const QString text = spintax_->txtRewritten->toPlainText();
     QString path = lblSelected->text();
     if (!path.isEmpty() && RefuseBlankSave(path, text)) return;
-    if (!ui::CurrentMessages().Question(this, "Warning",
-                                        "Warning, this will overwrite your original article (we "
-                                        "recommend you to make backups of "
-                                        "your artices). Confirm?",
-                                        ui::MessageIcon::kInformation)) {
+    if (!services_.messages->Question(this, "Warning",
+                                      "Warning, this will overwrite your original article (we "
+                                      "recommend you to make backups of "
+                                      "your artices). Confirm?",
+                                      ui::MessageIcon::kInformation)) {
         return;
     }
     if (path.isEmpty()) {
-        path = ui::CurrentMessages().SaveFileName(this, "*.txt");
+        path = services_.messages->SaveFileName(this, "*.txt");
         if (path.isEmpty() || RefuseBlankSave(path, text)) return;
     }
     std::string error;
     if (!kit::SaveTextFile(path.toStdString(), text.toStdString(), &error)) {
-        ui::CurrentMessages().Warning(this, "Error", ui::CannotSaveText(path, error));
+        services_.messages->Warning(this, "Error", ui::CannotSaveText(path, error));
         return;
     }
     // The article box shows what the file now holds.
     if (path == lblSelected->text()) txtArticle->setPlainText(text);
-    ui::CurrentMessages().Information(this, "Done!", "File Saved");
+    services_.messages->Information(this, "Done!", "File Saved");
 }
 
 void QuickRewriterWindow::Command1_Click() { close(); }
 
 void QuickRewriterWindow::Timer1_Timer() {
-    rules_.Tick(program_folder_ / "rwdb.txt", lblPleaseWait, "Please Wait (Loading Synonyms)...",
-                Timer1);
+    rules_.Tick(rewrite::RuleFile(program_folder_), lblPleaseWait,
+                "Please Wait (Loading Synonyms)...", Timer1, services_.clock);
 }
 
 void QuickRewriterWindow::tmrPleaseWait_Timer() {

@@ -11,6 +11,7 @@
 #include "rewrite/rule_base.h"
 #include "ui/rewrite_option_boxes.h"
 #include "ui/rule_loading.h"
+#include "ui/window_services.h"
 
 class QLabel;
 class QListWidget;
@@ -32,10 +33,11 @@ class QuickRewriterWindow : public QWidget {
 public:
     // `slot_paths` are the article paths of the main window's five slots.
     QuickRewriterWindow(std::filesystem::path program_folder,
-                        const std::array<QString, 5>& slot_paths, QWidget* parent = nullptr);
+                        const std::array<QString, site::kSlotCount>& slot_paths,
+                        WindowServices& services, QWidget* parent = nullptr);
 
     // Handlers.
-    void Form_Load(const std::array<QString, 5>& slot_paths);
+    void Form_Load(const std::array<QString, site::kSlotCount>& slot_paths);
     void optArticles_Click(int Index);
     void txtArticle_Change();
     void vbtnConvert_Click();
@@ -51,6 +53,7 @@ public:
 
 private:
     std::filesystem::path program_folder_;
+    WindowServices& services_;
     QLabel* Label1;
     QListWidget* File1;
     QPushButton* vbtnConvert;
@@ -59,7 +62,7 @@ private:
     QPushButton* Command1;
     QLabel* lblPleaseWait;
     QLabel* lblSelected;
-    std::array<QRadioButton*, 5> optArticles{};
+    std::array<QRadioButton*, site::kSlotCount> optArticles{};
     QPlainTextEdit* txtArticle;
     ui::SpintaxArea* spintax_;
     // The synonyms of a word selected in txtArticle or the spintax box.

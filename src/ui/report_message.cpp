@@ -20,17 +20,16 @@ bool AlwaysShown(const site::BuildReport& report) {
 
 }  // namespace
 
-void ShowBuildReport(QWidget* parent, const site::BuildReport& report) {
+void ShowBuildReport(QWidget* parent, const site::BuildReport& report, Messages& messages) {
     const QString title = QString::fromStdString(report.title);
     if (AlwaysShown(report)) {
-        CurrentMessages().Information(parent, title, QString::fromStdString(report.message));
+        messages.Information(parent, title, QString::fromStdString(report.message));
         return;
     }
     const bool busy =
         report.status == site::BuildStatus::kRefused && report.message == site::kBusyText;
-    CurrentMessages().Warning(parent, title,
-                              busy ? QString(kBusyWindowText)
-                                   : QString::fromStdString(report.message));
+    messages.Warning(parent, title,
+                     busy ? QString(kBusyWindowText) : QString::fromStdString(report.message));
 }
 
 }  // namespace quorvane::ui

@@ -2,6 +2,7 @@
 // How the window tells the end of a build or its refusal.
 
 #include "site/build.h"
+#include "ui/messages.h"
 
 class QWidget;
 
@@ -12,6 +13,6 @@ namespace quorvane::ui {
 // information icon and text; every other refusal or failure gets the warning
 // icon, and another build of the site running gets a sentence that says what
 // to do about it.
-void ShowBuildReport(QWidget* parent, const site::BuildReport& report);
+void ShowBuildReport(QWidget* parent, const site::BuildReport& report, Messages& messages);
 
 }  // namespace quorvane::ui

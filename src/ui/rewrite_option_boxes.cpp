@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 
+#include "rewrite/site_rewriting.h"
+
 namespace quorvane::ui {
 
 RewriteOptionBoxes::RewriteOptionBoxes(QWidget* parent)
@@ -19,7 +21,7 @@ RewriteOptionBoxes::RewriteOptionBoxes(QWidget* parent)
 rewrite::RewriteOptions RewriteOptionBoxes::Read() const {
     site::SiteSettings settings;
     ReadInto(&settings);
-    return RewriteOptionsOf(settings);
+    return rewrite::DressingOf(settings);
 }
 
 void RewriteOptionBoxes::ReadInto(site::SiteSettings* settings) const {
@@ -30,10 +32,6 @@ void RewriteOptionBoxes::ReadInto(site::SiteSettings* settings) const {
 void RewriteOptionBoxes::SetEnabled(bool enabled) {
     chkKeepCapitals->setEnabled(enabled);
     chkKeepOriginal->setEnabled(enabled);
-}
-
-rewrite::RewriteOptions RewriteOptionsOf(const site::SiteSettings& settings) {
-    return {.keep_capitals = settings.keep_capitals, .keep_original = settings.keep_original};
 }
 
 }  // namespace quorvane::ui

@@ -26,7 +26,4 @@ struct RewriteOptionBoxes {
     QCheckBox* chkKeepOriginal;
 };
 
-// The engine's options that a build with `settings` uses.
-rewrite::RewriteOptions RewriteOptionsOf(const site::SiteSettings& settings);
-
 }  // namespace quorvane::ui

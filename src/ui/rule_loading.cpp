@@ -1,8 +1,7 @@
 #include "ui/rule_loading.h"
 
-#include "rewrite/rule_loading.h"
+#include "rewrite/site_rewriting.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 
@@ -11,42 +10,24 @@ namespace {
 
 constexpr std::int64_t kTickMs = 500;
 
-TickClock& Clock() {
-    static TickClock clock;
-    return clock;
-}
-
-std::int64_t Now() {
-    if (Clock()) return Clock()();
-    static QElapsedTimer started = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return started.elapsed();
-}
-
 }  // namespace
 
-void SetTickClock(TickClock clock) { Clock() = std::move(clock); }
-
 void WindowRules::Tick(const std::filesystem::path& rule_file, QLabel* please_wait,
-                       const QString& loading_caption, QTimer* timer) {
+                       const QString& loading_caption, QTimer* timer, const TickClock& clock) {
     if (tag_.isEmpty()) {
-        std::string reason;
-        rules_ = rewrite::LoadRules(rule_file, &reason);
-        failure_ = {};
-        if (!reason.empty()) failure_ = {site::kLoadRulesStep, rule_file.string(), reason};
-        engine_ = std::make_shared<const rewrite::RewriteEngine>(rules_);
+        rewrite::LoadedRules loaded = rewrite::LoadRulesAndEngine(rule_file);
+        rules_ = std::move(loaded.rules);
+        failure_ = std::move(loaded.failure);
+        engine_ = std::move(loaded.engine);
         tag_ = "1";
         please_wait->setText(loading_caption);
         please_wait->setVisible(true);
-        last_tick_ms_ = Now();
+        last_tick_ms_ = clock();
         // The next tick comes a full interval after the load, not after its start.
         if (timer->isActive()) timer->start();
         return;
     }
-    const std::int64_t now = Now();
+    const std::int64_t now = clock();
     if (now - last_tick_ms_ < kTickMs) return;
     last_tick_ms_ = now;
     const QString count = QString::number(rules_.size());

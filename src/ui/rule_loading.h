@@ -19,10 +19,8 @@ class QTimer;
 
 namespace quorvane::ui {
 
-// The clock that the ticks read, in milliseconds; tests step it by hand.
+// The clock that the ticks read, in milliseconds.
 using TickClock = std::function<std::int64_t()>;
-// Sets the clock of every window's rule loading (nullptr restores the real one).
-void SetTickClock(TickClock clock);
 
 class WindowRules {
 public:
@@ -32,7 +30,7 @@ public:
     // close together) is not counted, so a notice stays up for at least one
     // second after the load unless the file has exactly one line.
     void Tick(const std::filesystem::path& rule_file, QLabel* please_wait,
-              const QString& loading_caption, QTimer* timer);
+              const QString& loading_caption, QTimer* timer, const TickClock& clock);
 
     const rewrite::RuleBase& lstReglas() const { return rules_; }
     // The failed rule load (step "load rules": the file cannot be read or

@@ -19,11 +19,12 @@
 #include "kit/program_folder.h"
 #include "rewrite/engine.h"
 #include "rewrite/rule_base.h"
-#include "rewrite/rule_loading.h"
+#include "rewrite/site_rewriting.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/quick_rewriter_window.h"
 #include "ui/spintax_highlighter.h"
+#include "ui/window_services.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ std::filesystem::path FreshProgramFolder(const QTemporaryDir& dir) {
     const fs::path from = quorvane::kit::ExecutableFolder();
     const fs::path home = dir.path().toStdString();
     for (const char* name : {"template1", "template1_novideo", "template2", "template2_novideo",
-                             "appimages", "apparticles", "docs", "rwdb.txt", "rwdb-LICENSE.txt",
-                             "suggest.txt"}) {
+                             "appimages", "apparticles", "docs", quorvane::kit::kRuleFileName,
+                             "rwdb-LICENSE.txt", "suggest.txt"}) {
         std::error_code ec;
         fs::copy(from / name, home / name, fs::copy_options::recursive, ec);
     }
@@ -88,14 +89,11 @@ void ShootQuickRewriter(quorvane::ui::MainWindow& window, const std::filesystem:
     auto* article = rewriter->findChild<QPlainTextEdit*>("txtArticle");
     auto* spintax = rewriter->findChild<QPlainTextEdit*>("txtRewritten");
     if (article != nullptr && spintax != nullptr) {
-        std::string reason;
-        const quorvane::rewrite::RuleBase rules =
-            quorvane::rewrite::LoadRules(home / "rwdb.txt", &reason);
+        const quorvane::rewrite::LoadedRules loaded =
+            quorvane::rewrite::LoadRulesAndEngine(quorvane::rewrite::RuleFile(home));
         quorvane::kit::Random random(1);
-        spintax->setPlainText(
-            QString::fromStdString(quorvane::rewrite::RewriteEngine(rules)
-                                       .Reescribir(article->toPlainText().toStdString(), random)
-                                       .spintax));
+        spintax->setPlainText(QString::fromStdString(
+            loaded.engine->Reescribir(article->toPlainText().toStdString(), random).spintax));
         if (auto* colours = spintax->document()->findChild<quorvane::ui::SpintaxHighlighter*>())
             colours->Finish();
         Save(rewriter, out, name + "-spintax" + suffix + ".png");
@@ -158,14 +156,15 @@ int main(int argc, char** argv) {
     const QString out = QDir(argc > 1 ? QString(argv[1]) : QString("screenshots")).absolutePath();
     QDir().mkpath(out);
     QuietMessages messages;
-    quorvane::ui::SetMessages(&messages);
+    quorvane::ui::WindowServices services = quorvane::ui::RealWindowServices(std::nullopt);
+    services.messages = &messages;
     // In a folder of its own, so that the folder tree shows nothing else.
     const QTemporaryDir home_dir(QDir::tempPath() + "/quorvane-screenshots/home-XXXXXX");
     const std::filesystem::path home = FreshProgramFolder(home_dir);
     // The Quick Rewriter's file list starts in the current folder.
     QDir::setCurrent(QString::fromStdString((home / "apparticles").string()));
     {
-        quorvane::ui::MainWindow window(home);
+        quorvane::ui::MainWindow window(home, services);
         window.resize(1240, 820);
         window.show();
         for (int step = 0; step < 3; ++step) {
@@ -185,7 +184,7 @@ int main(int argc, char** argv) {
         if (screen->name() != "1024x700" && screen->name() != "1366x768") continue;
         QSettings(QSettings::UserScope, "Quorvane", "windows").clear();  // a first run
         const QString suffix = "-" + screen->name();
-        quorvane::ui::MainWindow window(home);
+        quorvane::ui::MainWindow window(home, services);
         window.move(screen->geometry().topLeft());  // a window stands on the screen that holds it
         window.show();
         window.cmdDummy_Click();

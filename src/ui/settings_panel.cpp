@@ -17,15 +17,17 @@
 
 #include "site/folder_listing.h"
 #include "ui/clickable.h"
-#include "ui/shell.h"
 #include "ui/widgets.h"
 
 namespace quorvane::ui {
 
-SettingsPanel::SettingsPanel(QWidget* parent)
-    : QGroupBox(" Step 2: Customize Your Site  ", parent) {
+SettingsPanel::SettingsPanel(WindowServices& services, QWidget* parent)
+    : QGroupBox(" Step 2: Customize Your Site  ", parent), services_(services) {
     BoldTitle(this, "frMenu1");
     auto* grid = new QGridLayout(this);
+    // The fields start with the settings' own start values.
+    const site::SiteSettings start;
+    auto text = [](const std::string& value) { return QString::fromStdString(value); };
 
     auto* general = new QGroupBox("General Site Info", this);
     BoldTitle(general, "frGeneral");
@@ -37,16 +39,23 @@ SettingsPanel::SettingsPanel(QWidget* parent)
         form->addRow(label, edit);
         return edit;
     };
-    txtSiteName = add(general_form, general, "txtSiteName", "Site Name:", "");
-    txtSiteHeadline = add(general_form, general, "txtSiteHeadline", "Site Headline:", "");
-    txtSiteDescription = add(general_form, general, "txtSiteDescription", "Site Description:", "");
+    txtSiteName = add(general_form, general, "txtSiteName", "Site Name:", text(start.txtSiteName));
+    txtSiteHeadline = add(general_form, general, "txtSiteHeadline",
+                          "Site Headline:", text(start.txtSiteHeadline));
+    txtSiteDescription = add(general_form, general, "txtSiteDescription",
+                             "Site Description:", text(start.txtSiteDescription));
+    // The site's address: with one, the build adds canonical links, sitemap.xml
+    // and robots.txt.
+    txtSiteAddress =
+        add(general_form, general, "txtSiteAddress", "Site address:", text(start.site_url));
+    txtSiteAddress->setPlaceholderText("https://example.com/");
     // The footer takes the whole row and "Opt-In Form" sits one row lower, beside
     // the short "More Articles" box: at 1024 px wide a footer beside the
     // button would be too narrow for a footer line.
-    txtFooter = add(general_form, general, "txtFooter", "Site Footer Text:", "");
-    txtRelatedArticles = new QLineEdit("Featured Articles", general);
+    txtFooter = add(general_form, general, "txtFooter", "Site Footer Text:", text(start.txtFooter));
+    txtRelatedArticles = new QLineEdit(text(start.txtRelatedArticles), general);
     txtRelatedArticles->setObjectName("txtRelatedArticles");
-    txtReadMore = new QLineEdit("Read More", general);
+    txtReadMore = new QLineEdit(text(start.txtReadMore), general);
     txtReadMore->setObjectName("txtReadMore");
     // The link boxes are at least as wide as their start texts.
     for (QLineEdit* edit : {txtRelatedArticles, txtReadMore}) {
@@ -57,10 +66,10 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     links_row->addWidget(new QLabel("\"Read More\" Text:", general));
     links_row->addWidget(txtReadMore, 2);
     general_form->addRow("\"Featured Articles\" Text:", links_row);
-    txtMoreArticles = new QLineEdit("More Articles", general);
+    txtMoreArticles = new QLineEdit(text(start.txtMoreArticles), general);
     txtMoreArticles->setObjectName("txtMoreArticles");
     txtMoreArticles->setMinimumWidth(
-        txtMoreArticles->fontMetrics().horizontalAdvance("More Articles") + 14);
+        txtMoreArticles->fontMetrics().horizontalAdvance(txtMoreArticles->text()) + 14);
     cmdOptin = new QPushButton("Opt-In Form", general);
     cmdOptin->setObjectName("cmdOptin");
     auto* more_row = new QHBoxLayout;
@@ -81,11 +90,11 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     ad_head->addWidget(promote, 1);
     ad_layout->addLayout(ad_head);
     auto* ad_form = new QFormLayout;
-    txtAdTitle = add(ad_form, ad, "txtAdTitle", "Ad Title:", "Learn How to YXZ.");
-    txtAdDescription = add(ad_form, ad, "txtAdDescription",
-                           "Ad Description:", "Learn How to XYZ with just some clicks.");
-    txtButtonText = add(ad_form, ad, "txtButtonText", "Button Text:", "Learn More");
-    txtButtonUrl = add(ad_form, ad, "txtButtonUrl", "Link Button to:", "http://");
+    txtAdTitle = add(ad_form, ad, "txtAdTitle", "Ad Title:", text(start.txtAdTitle));
+    txtAdDescription =
+        add(ad_form, ad, "txtAdDescription", "Ad Description:", text(start.txtAdDescription));
+    txtButtonText = add(ad_form, ad, "txtButtonText", "Button Text:", text(start.txtButtonText));
+    txtButtonUrl = add(ad_form, ad, "txtButtonUrl", "Link Button to:", text(start.txtButtonUrl));
     txtVideoUrl = new QLineEdit(ad);
     txtVideoUrl->setObjectName("txtVideoUrl");
     txtVideoUrl->setMinimumWidth(txtVideoUrl->fontMetrics().horizontalAdvance("WWWWWWWWWWW") * 3 /
@@ -177,6 +186,7 @@ site::SiteSettings SettingsPanel::Read() const {
     s.txtSiteHeadline = txtSiteHeadline->text().toStdString();
     s.txtSiteDescription = txtSiteDescription->text().toStdString();
     s.txtFooter = txtFooter->text().toStdString();
+    s.site_url = txtSiteAddress->text().toStdString();
     s.txtRelatedArticles = txtRelatedArticles->text().toStdString();
     s.txtReadMore = txtReadMore->text().toStdString();
     s.txtMoreArticles = txtMoreArticles->text().toStdString();
@@ -184,8 +194,8 @@ site::SiteSettings SettingsPanel::Read() const {
     s.txtAdDescription = txtAdDescription->text().toStdString();
     s.txtButtonText = txtButtonText->text().toStdString();
     s.txtButtonUrl = txtButtonUrl->text().toStdString();
-    s.txtVideoUrl = txtVideoUrl->text().toStdString();
-    s.cboVariation = cboVariation->currentText().toStdString();
+    s.video_id = txtVideoUrl->text().toStdString();
+    s.variation = cboVariation->currentText().toStdString();
     return s;
 }
 
@@ -193,16 +203,17 @@ void SettingsPanel::Write(const site::SiteSettings& s) {
     txtSiteHeadline->setText(QString::fromStdString(s.txtSiteHeadline));
     txtSiteDescription->setText(QString::fromStdString(s.txtSiteDescription));
     txtSiteName->setText(QString::fromStdString(s.txtSiteName));
-    txtVideoUrl->setText(QString::fromStdString(s.txtVideoUrl));
+    txtVideoUrl->setText(QString::fromStdString(s.video_id));
     txtAdTitle->setText(QString::fromStdString(s.txtAdTitle));
     txtAdDescription->setText(QString::fromStdString(s.txtAdDescription));
     txtButtonText->setText(QString::fromStdString(s.txtButtonText));
     txtFooter->setText(QString::fromStdString(s.txtFooter));
+    txtSiteAddress->setText(QString::fromStdString(s.site_url));
     txtButtonUrl->setText(QString::fromStdString(s.txtButtonUrl));
     txtRelatedArticles->setText(QString::fromStdString(s.txtRelatedArticles));
     txtReadMore->setText(QString::fromStdString(s.txtReadMore));
     txtMoreArticles->setText(QString::fromStdString(s.txtMoreArticles));
-    cboVariation->setCurrentText(QString::fromStdString(s.cboVariation));
+    cboVariation->setCurrentText(QString::fromStdString(s.variation));
     // A filled box shows the start of its text, not the end.
     for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setCursorPosition(0);
 }
@@ -263,6 +274,6 @@ void SettingsPanel::Label28_Click() {
     if (File2FileName().isEmpty()) File2_Click();
 }
 
-void SettingsPanel::Label34_Click() { ShellOpen(QUrl::fromLocalFile(file2_path_)); }
+void SettingsPanel::Label34_Click() { services_.open(QUrl::fromLocalFile(file2_path_)); }
 
 }  // namespace quorvane::ui

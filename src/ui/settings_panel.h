@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "site/settings.h"
+#include "ui/window_services.h"
 
 class QComboBox;
 class QLabel;
@@ -19,7 +20,7 @@ class SettingsPanel : public QGroupBox {
     Q_OBJECT
 
 public:
-    explicit SettingsPanel(QWidget* parent = nullptr);
+    SettingsPanel(WindowServices& services, QWidget* parent = nullptr);
 
     // The settings as typed (the opt-in code and the rewrite switch are not
     // on this panel and stay at their defaults here).
@@ -44,14 +45,16 @@ public:
     QComboBox* cboVariation;
     QPushButton* cmdOptin;
 
-signals:
+Q_SIGNALS:
     void optinClicked();
 
 private:
+    WindowServices& services_;
     QLineEdit* txtSiteName;
     QLineEdit* txtSiteHeadline;
     QLineEdit* txtSiteDescription;
     QLineEdit* txtFooter;
+    QLineEdit* txtSiteAddress;  // the site's address (site_url)
     QLineEdit* txtRelatedArticles;
     QLineEdit* txtReadMore;
     QLineEdit* txtMoreArticles;

@@ -13,7 +13,7 @@ namespace {
 using SiteLockWindowTest = MainWindowTest;
 
 TEST_F(SiteLockWindowTest, ABuildOfASiteAnotherBuildHoldsIsRefusedInAMessageBox) {
-    window_ = std::make_unique<MainWindow>(home_);
+    window_ = std::make_unique<MainWindow>(home_, services_);
     Click("cmdDummy");
     fs::create_directories(home_ / "output");
     site::SiteLock other;
@@ -36,7 +36,7 @@ TEST_F(SiteLockWindowTest, ABuildOfASiteAnotherBuildHoldsIsRefusedInAMessageBox)
 TEST_F(SiteLockWindowTest, StartingPutsBackTheOldSiteOfAnInterruptedSwitch) {
     dir_.Write("home/output/.template1.aside/index.html", "the old site");
     dir_.Write("home/output/.template1.staging/index.html", "half of the new one");
-    window_ = std::make_unique<MainWindow>(home_);
+    window_ = std::make_unique<MainWindow>(home_, services_);
     EXPECT_EQ(quorvane::testing::ReadAll(home_ / "output" / "template1" / "index.html"),
               "the old site");
     EXPECT_FALSE(fs::exists(home_ / "output" / ".template1.aside"));

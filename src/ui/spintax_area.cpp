@@ -38,8 +38,9 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-SpintaxArea::SpintaxArea(QWidget* top, QWidget* bottom, const QString& save_caption)
-    : QObject(top), owner_(top->window()) {
+SpintaxArea::SpintaxArea(QWidget* top, QWidget* bottom, const QString& save_caption,
+                         WindowServices& services)
+    : QObject(top), owner_(top->window()), services_(services) {
     txtRewritten = TextBox("txtRewritten", top);
     vbtnCopy = Button("Copy", "vbtnCopy", top);
     vbtnSave = Button(save_caption, "vbtnSave", top);
@@ -65,8 +66,8 @@ void SpintaxArea::UpdateStatus() {
     lblSpintaxStatus->setText(QString::fromStdString(check_.Describe()));
     SetTextColour(lblSpintaxStatus, check_.balanced ? 0x404040 : 0x0000C0);
     lblSpintaxStatus->setCursor(check_.balanced ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    lblSpintaxStatus->setToolTip(check_.balanced ? QString()
-                                                 : QString("Click to put the cursor on this brace"));
+    lblSpintaxStatus->setToolTip(
+        check_.balanced ? QString() : QString("Click to put the cursor on this brace"));
     ShowStatusHovered(lblSpintaxStatus->underMouse());
 }
 
@@ -106,14 +107,14 @@ void SpintaxArea::lblSpintaxStatus_Click() {
 void SpintaxArea::vbtnPreview_Click() {
     kit::SpinKit spinner;
     spinner.Text = txtRewritten->toPlainText().toStdString();
-    txtPreview->setPlainText(QString::fromStdString(spinner.Spin(WindowRandom())));
+    txtPreview->setPlainText(QString::fromStdString(spinner.Spin(services_.random)));
 }
 
 void SpintaxArea::CopyToClipboard(const QString& text) {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
-    CurrentMessages().Information(owner_, "Verbamix", "Done! Content copied to clipboard");
+    services_.messages->Information(owner_, "Verbamix", "Done! Content copied to clipboard");
 }
 
 void SpintaxArea::vbtnCopy_Click() {

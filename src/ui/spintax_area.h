@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "kit/spintax_check.h"
+#include "ui/window_services.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -22,7 +23,8 @@ class SpintaxArea : public QObject {
 public:
     // Builds the controls as children of `top` (spintax box and its buttons)
     // and `bottom` (the preview); `save_caption` is the save button's text.
-    SpintaxArea(QWidget* top, QWidget* bottom, const QString& save_caption);
+    SpintaxArea(QWidget* top, QWidget* bottom, const QString& save_caption,
+                WindowServices& services);
 
     // Handlers.
     void vbtnPreview_Click();
@@ -51,6 +53,7 @@ private:
     void UpdateStatus();
     kit::SpintaxCheck check_;
     QWidget* owner_;
+    WindowServices& services_;
 };
 
 }  // namespace quorvane::ui

@@ -12,13 +12,14 @@
 
 #include "ui/quick_rewriter_window.h"
 #include "ui/spintax_highlighter.h"
+#include "ui/window_services.h"
 
 namespace quorvane::ui {
 namespace {
 
 class SpintaxAreaTest : public ::testing::Test {
 protected:
-    SpintaxAreaTest() : window_(std::filesystem::path("/nonexistent"), {}) {
+    SpintaxAreaTest() : window_(std::filesystem::path("/nonexistent"), {}, services_) {
         box_ = window_.findChild<QPlainTextEdit*>("txtRewritten");
         status_ = window_.findChild<QLabel*>("lblSpintaxStatus");
         highlighter_ = box_->document()->findChild<SpintaxHighlighter*>();
@@ -46,6 +47,7 @@ protected:
         return lines;
     }
 
+    ui::WindowServices services_ = ui::RealWindowServices(0);
     ui::QuickRewriterWindow window_;
     QPlainTextEdit* box_;
     QLabel* status_;

@@ -32,7 +32,7 @@ void StepTab::setInactive(bool inactive) {
 }
 
 void StepTab::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) emit clicked();
+    if (event->button() == Qt::LeftButton) Q_EMIT clicked();
     QFrame::mousePressEvent(event);
 }
 

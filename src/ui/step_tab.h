@@ -18,7 +18,7 @@ public:
     bool Inactive() const { return inactive_; }
     void setInactive(bool inactive);
 
-signals:
+Q_SIGNALS:
     void clicked();
 
 protected:

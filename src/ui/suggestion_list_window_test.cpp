@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "ui/quick_rewriter_window.h"
 #include "ui/suggestion_list.h"
+#include "ui/window_services.h"
 
 namespace quorvane::ui {
 namespace {
@@ -30,7 +31,8 @@ protected:
     SuggestionListTest() {
         home_.Write("suggest.txt", kTable);
         home_.Write("rwdb.txt", "{large|huge}\n");
-        window_ = std::make_unique<QuickRewriterWindow>(home_.path(), std::array<QString, 5>{});
+        window_ = std::make_unique<QuickRewriterWindow>(home_.path(), std::array<QString, 5>{},
+                                                        services_);
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         article_ = window_->findChild<QPlainTextEdit*>("txtArticle");
@@ -64,6 +66,7 @@ protected:
     }
 
     testing::TempDir home_;
+    WindowServices services_ = RealWindowServices(0);
     std::unique_ptr<QuickRewriterWindow> window_;
     QPlainTextEdit* article_;
     QPlainTextEdit* spintax_;

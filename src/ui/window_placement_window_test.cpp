@@ -27,14 +27,14 @@ QScreen* ScreenNamed(const QString& name) {
 // least at its smallest readable size and every button outside a scroll area
 // inside the window.
 void ExpectFits(QWidget* window, QSize design, const QRect& available) {
-    const QString what = window->objectName() + " on " + QString::number(available.width()) +
-                         "x" + QString::number(available.height());
+    const QString what = window->objectName() + " on " + QString::number(available.width()) + "x" +
+                         QString::number(available.height());
     SCOPED_TRACE(what.toStdString());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QApplication::processEvents();
     const QRect frame = window->frameGeometry();
-    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " "
-                                           << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(available.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     const QSize extra = frame.size() - window->size();
     EXPECT_EQ(frame.size(), (design + extra).boundedTo(available.size()));
     EXPECT_LE((frame.center() - available.center()).manhattanLength(), 2);
@@ -57,7 +57,7 @@ TEST_F(WindowPlacementTest, EveryWindowOpensWithinEachScreen) {
     for (const char* name : {"1920x1080", "1366x768", "1024x700"}) {
         QScreen* screen = ScreenNamed(name);
         const QRect available = screen->availableGeometry();
-        window_ = std::make_unique<MainWindow>(home_);
+        window_ = std::make_unique<MainWindow>(home_, services_);
         // A window stands on the screen that holds it (Qt's offscreen platform,
         // like X11, follows the geometry rather than QWidget::setScreen).
         window_->move(screen->geometry().topLeft());
@@ -70,8 +70,8 @@ TEST_F(WindowPlacementTest, EveryWindowOpensWithinEachScreen) {
         // The two dialogs, opened by the user's clicks, checked while open.
         messages_.modal = [&](QDialog* dialog) {
             dialog->show();
-            ExpectFits(dialog, dialog->objectName() == "frmOptin" ? QSize(680, 346)
-                                                                  : QSize(840, 560),
+            ExpectFits(dialog,
+                       dialog->objectName() == "frmOptin" ? QSize(680, 346) : QSize(840, 560),
                        available);
             return QDialog::Rejected;
         };
@@ -83,8 +83,8 @@ TEST_F(WindowPlacementTest, EveryWindowOpensWithinEachScreen) {
         ASSERT_NE(window_->quickRewriter(), nullptr);
         ExpectFits(window_->quickRewriter(), QSize(1000, 760), available);
         window_->quickRewriter()->close();
-        EXPECT_EQ(messages_.shown, (std::vector<QString>{"Window Quick Instructions",
-                                                         "Window Opt-In Form Code"}));
+        EXPECT_EQ(messages_.shown,
+                  (std::vector<QString>{"Window Quick Instructions", "Window Opt-In Form Code"}));
         messages_.shown.clear();
         // Closed, so that the next screen's windows open as on a first run.
         window_->close();
@@ -113,7 +113,7 @@ TEST_F(WindowPlacementTest, WindowsOpenWhereTheyWereLeftAndBackOnScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (int window = 0; window < 2; ++window) {  // the main window, the Quick Rewriter
-            window_ = std::make_unique<MainWindow>(home_);
+            window_ = std::make_unique<MainWindow>(home_, services_);
             window_->show();
             QWidget* shown = window_.get();
             if (window == 1) {
@@ -127,7 +127,7 @@ TEST_F(WindowPlacementTest, WindowsOpenWhereTheyWereLeftAndBackOnScreen) {
             QApplication::processEvents();
             shown->close();
             window_->close();
-            window_ = std::make_unique<MainWindow>(home_);
+            window_ = std::make_unique<MainWindow>(home_, services_);
             window_->show();
             shown = window_.get();
             if (window == 1) {

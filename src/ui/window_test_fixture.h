@@ -22,8 +22,8 @@
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
-#include "ui/shell.h"
 #include "ui/step_tab.h"
+#include "ui/window_services.h"
 
 // Failing checks print texts as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -71,15 +71,9 @@ protected:
         fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", home_, fs::copy_options::recursive);
         // Every test opens its windows as on a first run.
         QSettings(QSettings::UserScope, "Quorvane", "windows").clear();
-        ui::SetMessages(&messages_);
-        ui::SetShellOpener([this](const QUrl& url) { opened_.push_back(url); });
-        window_ = std::make_unique<MainWindow>(home_);
+        window_ = std::make_unique<MainWindow>(home_, services_);
     }
-    ~MainWindowTest() override {
-        window_.reset();
-        ui::SetMessages(nullptr);
-        ui::SetShellOpener(nullptr);
-    }
+    ~MainWindowTest() override { window_.reset(); }
 
     template <typename T>
     T* Find(const char* name) {
@@ -129,6 +123,14 @@ protected:
     fs::path home_;
     ScriptedMessages messages_;
     std::vector<QUrl> opened_;
+    // The windows' services, fresh for each test: scripted messages, the
+    // opened addresses recorded, a generator of a fixed seed and a real clock.
+    ui::WindowServices services_ = [this] {
+        ui::WindowServices services = ui::RealWindowServices(0);
+        services.messages = &messages_;
+        services.open = [this](const QUrl& url) { opened_.push_back(url); };
+        return services;
+    }();
     std::unique_ptr<MainWindow> window_;
 };
 

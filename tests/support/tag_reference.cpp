@@ -27,8 +27,8 @@ bool FromOneTemplateRun(const Traced& t, std::size_t at, std::size_t size) {
 // kit::Replace. With `one_pass`, a match that is not all template text of one
 // run is passed over (and the search goes on from its next byte); otherwise it
 // is replaced and noted in `value_made_a_tag`.
-std::string Apply(std::string_view text, const std::array<std::string, 26>& values, int first,
-                  int last, bool one_pass, bool* value_made_a_tag) {
+std::string Apply(std::string_view text, const std::array<std::string, site::kTags.size()>& values,
+                  int first, int last, bool one_pass, bool* value_made_a_tag) {
     Traced t{std::string(text), std::vector<int>(text.size(), 0)};
     int runs = 1;
     for (int row = first; row <= last; ++row) {
@@ -71,8 +71,8 @@ std::string Apply(std::string_view text, const std::array<std::string, 26>& valu
 }  // namespace
 
 TagReference SubstituteTagsBothWays(std::string_view text,
-                                    const std::array<std::string, 26>& values, int first,
-                                    int last) {
+                                    const std::array<std::string, site::kTags.size()>& values,
+                                    int first, int last) {
     TagReference ref;
     ref.rows_in_turn = Apply(text, values, first, last, false, &ref.value_made_a_tag);
     bool unused = false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "site/site_pages.h"
+
 namespace quorvane::testing {
 
 struct TagReference {
@@ -24,6 +26,7 @@ struct TagReference {
 // Both references for `text` and the values of rows `first` to `last` (from 1).
 // Where !value_made_a_tag the two pages are equal.
 TagReference SubstituteTagsBothWays(std::string_view text,
-                                    const std::array<std::string, 26>& values, int first, int last);
+                                    const std::array<std::string, site::kTags.size()>& values,
+                                    int first, int last);
 
 }  // namespace quorvane::testing
