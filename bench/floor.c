@@ -1,9 +1,11 @@
-/* The floor of a site build, in plain C with stdio: reads every article once
- * and writes one file of the size of its page into an output folder that
- * already exists and is empty (the caller makes it fresh before each run, so
- * that making and clearing it is not timed).
+/* The floor of a site rebuild, in plain C with stdio: reads every article
+ * once, writes one file of the size of its page into an output folder that
+ * already exists and is empty, then removes the pages of the old site (the
+ * new site replaces them). The caller makes the output folder fresh and puts
+ * a copy of the old pages in OLD_DIR before each run, so that neither is
+ * timed.
  *
- * Usage: floor_writer PAGE_LIST OUTPUT_DIR
+ * Usage: floor_writer PAGE_LIST OUTPUT_DIR [OLD_DIR]
  * PAGE_LIST holds one line per page: its size in bytes, a tab, the article's
  * path, a tab, the page's file name. */
 
@@ -23,8 +25,8 @@ static char* Grow(char* buffer, size_t* capacity, size_t needed) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fputs("usage: floor_writer PAGE_LIST OUTPUT_DIR\n", stderr);
+    if (argc != 3 && argc != 4) {
+        fputs("usage: floor_writer PAGE_LIST OUTPUT_DIR [OLD_DIR]\n", stderr);
         return 2;
     }
     FILE* list = fopen(argv[1], "r");
@@ -72,6 +74,20 @@ int main(int argc, char** argv) {
         if (out == NULL || fwrite(page, 1, page_size, out) != page_size || fclose(out) != 0) {
             perror(out_path);
             return 1;
+        }
+    }
+    /* The old site's pages go. */
+    if (argc == 4) {
+        rewind(list);
+        while (fgets(line, sizeof line, list) != NULL) {
+            line[strcspn(line, "\n")] = '\0';
+            char* name = strrchr(line, '\t');
+            if (name == NULL) continue;
+            snprintf(out_path, sizeof out_path, "%s/%s", argv[3], name + 1);
+            if (remove(out_path) != 0) {
+                perror(out_path);
+                return 1;
+            }
         }
     }
     fclose(list);
