@@ -40,6 +40,7 @@
 #include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
 #include "ui/spintax_area.h"
+#include "ui/suggestion_list.h"
 #include "ui/step_tab.h"
 #include "ui/widgets.h"
 #include "ui/window_placement.h"
@@ -222,6 +223,8 @@ MainWindow::MainWindow(std::filesystem::path program_folder, WindowServices& ser
     bottom_layout->addWidget(spintax_panel_->cmdCopyPreview);
     bottom_layout->addWidget(spintax_panel_->txtPreview);
     splitSpintax->setVisible(false);
+    suggestions_ = new ui::SuggestionList(program_folder_, nullptr, spintax_panel_->txtRewritten,
+                                          spintax_panel_->lblSpintaxStatus, this);
     connect(spintax_panel_->vbtnSave, &QPushButton::clicked, this, &MainWindow::vbtnSave_Click);
 
     ui::PlaceOnScreen(this, "MainWindow", QSize(1240, 820));

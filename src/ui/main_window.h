@@ -31,6 +31,7 @@ namespace quorvane::ui {
 class ArticlePanel;
 class SettingsPanel;
 class SpintaxArea;
+class SuggestionList;
 class StepTab;
 }  // namespace quorvane::ui
 
@@ -142,6 +143,7 @@ private:
     std::optional<site::BuildReport> last_report_;
     QPointer<QWidget> quick_rewriter_;
     ui::SpintaxArea* spintax_panel_;
+    ui::SuggestionList* suggestions_;  // beside a word selected in the spintax panel
 };
 
 }  // namespace quorvane::ui

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <array>
 #include <fstream>
 
@@ -145,6 +146,32 @@ TEST_F(MainWindowTest, SiteAddressIsTheSiteUrlSetting) {
     written.site_url = "http://other.org/";
     window_->settingsPanel()->Write(written);
     EXPECT_EQ(Find<QLineEdit>("txtSiteAddress")->text(), "http://other.org/");
+}
+
+// A word selected in the spintax panel gets the suggestion list too: Enter
+// puts the ticked synonyms in a group, Ctrl+Z takes it back.
+TEST_F(MainWindowTest, SpintaxPanelOffersSuggestionsForASelectedWord) {
+    Find<QWidget>("splitSpintax")->setVisible(true);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    auto* box = Find<QPlainTextEdit>("txtRewritten");
+    box->setPlainText("We have a big dog.");
+    QTextCursor cursor(box->document());
+    cursor.setPosition(11);
+    QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, box->cursorRect(cursor).center());
+    ASSERT_EQ(box->textCursor().selectedText(), "big");
+    ASSERT_TRUE(Find<QWidget>("fraSuggestions")->isVisible());
+    auto* list = Find<QListWidget>("lstSuggestions");
+    QStringList ticked;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == Qt::Checked)
+            ticked << list->item(i)->text().section(' ', 0, 0);
+    }
+    ASSERT_FALSE(ticked.isEmpty());
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->toPlainText(), "We have a {big|" + ticked.join('|') + "} dog.");
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->toPlainText(), "We have a big dog.");
 }
 
 TEST_F(MainWindowTest, RulesLoadUnderTheStartUpTimer) {

@@ -137,6 +137,7 @@ SuggestionList::SuggestionList(std::filesystem::path program_folder, QPlainTextE
     hide();
     connect(vbtnAdd, &QPushButton::clicked, this, &SuggestionList::vbtnAdd_Click);
     for (QPlainTextEdit* box : {article_, spintax_}) {
+        if (box == nullptr) continue;  // a window with a spintax box alone
         connect(box, &QPlainTextEdit::selectionChanged, this, [this, box] { ShowFor(box); });
         box->installEventFilter(this);
     }

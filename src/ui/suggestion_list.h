@@ -24,8 +24,9 @@ class SuggestionList : public QFrame {
     Q_OBJECT
 
 public:
-    // Watches the selections of `article` and `spintax`; groups go into
-    // `spintax`, messages into `status`. The suggestions are read from
+    // Watches the selections of `article` (null in a window with a spintax
+    // box alone) and `spintax`; groups go into `spintax`, messages into
+    // `status`. The suggestions are read from
     // <program_folder>/suggest.txt at the first selection, and marked with the
     // terms of <program_folder>/rwdb.txt.
     SuggestionList(std::filesystem::path program_folder, QPlainTextEdit* article,
