@@ -103,6 +103,15 @@ TEST_F(SuggestCommand, FilesThatCannotBeRead) {
     EXPECT_EQ(unmarked.out, "large 0.80\ngreat 0.60\nhuge 0.55\n");
 }
 
+// A word that names a command is the word to look up, not a command.
+TEST_F(SuggestCommand, AWordThatNamesACommandIsLookedUp) {
+    for (const char* word : {"help", "spin", "build"}) {
+        const Outcome named = Suggest({"--home", home(), "suggest", word});
+        EXPECT_NE(named.status, 2) << word << ": " << named.err;
+        EXPECT_EQ(named.err.find("command"), std::string::npos) << word << ": " << named.err;
+    }
+}
+
 TEST_F(SuggestCommand, HelpAndUsage) {
     const Outcome help = Suggest({"--home", home(), "suggest", "--help"});
     EXPECT_EQ(help.status, 0);

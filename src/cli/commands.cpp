@@ -414,6 +414,9 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     app.set_help_flag();
     app.fallthrough();
     app.allow_extras();
+    // One command at most: a word after it that names a command is its argument
+    // ("quorvane suggest help", "quorvane help build").
+    app.require_subcommand(0, 1);
     bool help = false;
     bool version = false;
     Values values;
