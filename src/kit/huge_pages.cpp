@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace quorvane::kit {
 
@@ -22,5 +25,27 @@ void AdviseHugePages(void* data, std::size_t size) {
     (void)size;
 #endif
 }
+
+std::string_view TextPool::Add(std::string_view text) {
+    if (text.size() > left_) {
+        // Blocks of whole huge pages, aligned to them, so that every page of
+        // a block can be a huge one.
+        constexpr std::size_t kHuge = std::size_t{2} << 20;
+        const std::size_t size = (text.size() + 2 * kHuge - 1) & ~(kHuge - 1);
+        char* block = static_cast<char*>(std::aligned_alloc(kHuge, size));
+        if (block == nullptr) throw std::bad_alloc();
+        blocks_.emplace_back(block);
+        AdviseHugePages(block, size);
+        free_ = block;
+        left_ = size;
+    }
+    char* copy = free_;
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+    free_ += text.size();
+    left_ -= text.size();
+    return {copy, text.size()};
+}
+
+void TextPool::Free::operator()(char* block) const { std::free(block); }
 
 }  // namespace quorvane::kit

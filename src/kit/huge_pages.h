@@ -5,6 +5,9 @@
 // pages (2 MB) where the system gives them on request cuts that 512 times.
 
 #include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace quorvane::kit {
 
@@ -21,5 +24,22 @@ void ReserveWithHugePages(Container* container, std::size_t count) {
     AdviseHugePages(container->data(),
                     container->capacity() * sizeof(typename Container::value_type));
 }
+
+// Texts copied into large blocks backed by huge pages, each staying at its
+// address until the pool goes: for many small texts that are read once and
+// kept, where a heap allocation each would fault page after page.
+class TextPool {
+public:
+    // A copy of `text` that lives as long as the pool. Throws std::bad_alloc.
+    std::string_view Add(std::string_view text);
+
+private:
+    struct Free {
+        void operator()(char* block) const;
+    };
+    std::vector<std::unique_ptr<char, Free>> blocks_;
+    char* free_ = nullptr;  // the unused rest of the last block
+    std::size_t left_ = 0;
+};
 
 }  // namespace quorvane::kit

@@ -1,6 +1,10 @@
 #include "site/article_cache.h"
 
+#include <new>
+#include <string_view>
+
 #include "kit/file_kit.h"
+#include "kit/unicode.h"
 #include "site/derive.h"
 
 namespace quorvane::site {
@@ -9,32 +13,38 @@ ArticleCache::Entry& ArticleCache::Load(const std::string& path) {
     auto [it, inserted] = entries_.try_emplace(path);
     Entry& entry = it->second;
     if (!inserted) return entry;
-    std::string text;
     ++reads_;
-    if (!kit::LoadTextFile(path, &text, &entry.info.error)) return entry;
-    entry.info.readable = true;
-    entry.info.summary = ArticleSummaryFromText(text);
-    entry.info.first_line = text.substr(0, text.find_first_of("\r\n"));
-    entry.text = std::move(text);
+    // Read into the one buffer that every article passes through, and keep
+    // the text in the pool: no heap allocation per article.
+    if (!kit::ReadFileBytes(path, &bytes_, &entry.info.error)) return entry;
+    try {
+        std::string decoded;
+        std::string_view text = bytes_;
+        if (text.substr(0, 3) == "\xEF\xBB\xBF" || !kit::IsValidUtf8(text)) {
+            decoded = kit::DecodeText(text);
+            text = decoded;
+        }
+        entry.info.summary = ArticleSummaryFromText(text);
+        entry.info.first_line = std::string(text.substr(0, text.find_first_of("\r\n")));
+        entry.info.readable = true;
+        entry.text = texts_.Add(text);
+    } catch (const std::bad_alloc&) {
+        entry.info = Info{};
+        entry.info.error = kit::kNoMemory;
+    }
     return entry;
 }
 
 const ArticleCache::Info& ArticleCache::Get(const std::string& path) { return Load(path).info; }
 
-bool ArticleCache::TakeText(const std::string& path, std::string* text, std::string* error) {
-    Entry& entry = Load(path);
+bool ArticleCache::Text(const std::string& path, std::string_view* text, std::string* error) {
+    const Entry& entry = Load(path);
     if (!entry.info.readable) {
         *error = entry.info.error;
         return false;
     }
-    if (entry.text) {
-        *text = std::move(*entry.text);
-        entry.text.reset();
-        return true;
-    }
-    // A second page of the same article: read it again.
-    ++reads_;
-    return kit::LoadTextFile(path, text, error);
+    *text = entry.text;
+    return true;
 }
 
 }  // namespace quorvane::site

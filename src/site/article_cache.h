@@ -1,11 +1,12 @@
 #pragma once
-// The articles of one build, each read from disk once: what links and
-// summaries need is kept for the whole build, the text only until its page
-// takes it.
+// The articles of one build, each read from disk once and kept for the whole
+// build: what links and summaries need, and the text for the article's page.
 
-#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+
+#include "kit/huge_pages.h"
 
 namespace quorvane::site {
 
@@ -25,9 +26,10 @@ public:
     // hold views into it.
     const Info& Get(const std::string& path);
 
-    // The whole text of the article at `path`, for its own page. Returns false
-    // with the reason when it cannot be read.
-    bool TakeText(const std::string& path, std::string* text, std::string* error);
+    // The whole text of the article at `path`, for its own page, in place for
+    // the cache's whole life. Returns false with the reason when it cannot be
+    // read.
+    bool Text(const std::string& path, std::string_view* text, std::string* error);
 
     // How many times a file was read (each article once in a build).
     std::size_t reads() const { return reads_; }
@@ -35,10 +37,15 @@ public:
 private:
     struct Entry {
         Info info;
-        std::optional<std::string> text;
+        std::string_view text;  // in texts_
     };
     Entry& Load(const std::string& path);
 
+    // The texts, read long before their pages are written (the related links
+    // read articles ahead of their turn), are kept here rather than in a heap
+    // allocation each, whose first writes would fault page after page.
+    kit::TextPool texts_;
+    std::string bytes_;
     std::unordered_map<std::string, Entry> entries_;
     std::size_t reads_ = 0;
 };

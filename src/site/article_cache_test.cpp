@@ -22,9 +22,10 @@ TEST(ArticleCache, WhatGetReturnsStaysPutWhileTheCacheGrows) {
     for (int i = 0; i < 2000; ++i) {
         cache.Get(dir.Write("a" + std::to_string(i) + ".txt", "Line\r\nText.").string());
     }
-    std::string text;
+    std::string_view text;
     std::string error;
-    ASSERT_TRUE(cache.TakeText(first, &text, &error)) << error;
+    ASSERT_TRUE(cache.Text(first, &text, &error)) << error;
+    EXPECT_EQ(text, "First line\r\nSummary of the first.");
     EXPECT_EQ(&cache.Get(first), &info);
     EXPECT_EQ(info.summary.data(), summary);
     EXPECT_EQ(info.summary, copy.summary);

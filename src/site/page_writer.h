@@ -8,9 +8,10 @@
 // writes the batch it took without the lock. stopped_ is set under mutex_
 // and may be read without it.
 //
-// A page owns its text; its other values are views into the SitePages and
-// its ArticleCache, which keep what they hand out in place for their whole
-// life (see their headers), and both outlive the writer.
+// A page owns its formatted body; its article's text and its other values
+// are views into the SitePages and its ArticleCache, which keep what they
+// hand out in place for their whole life (see their headers), and both
+// outlive the writer.
 
 #include <atomic>
 #include <condition_variable>

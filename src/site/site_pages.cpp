@@ -297,9 +297,9 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
     page.page_name = index_page ? "index.html" : PageFileNameFromPath(article);
     page.article_path = article;
 
-    std::string text;
+    std::string_view text;
     std::string reason;
-    if (!articles_.TakeText(article, &text, &reason)) {
+    if (!articles_.Text(article, &text, &reason)) {
         problems_.push_back({PageStep::kPage, (site_folder_ / page.page_name).string(),
                              "cannot read article '" + article + "': " + reason});
         noted_.push_back(article);
@@ -329,18 +329,18 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
     // The random choices in their order: the rewriter's spin first, then
     // the related links.
     if (settings_.rewrite_articles && rewriter_ != nullptr) {
-        page.text =
+        page.formatted =
             rewriter_->RewriteAndSpin(ApplyEmphasisAndQuotes(LineBreaksToHtml(text)), random_);
         page.text_formatted = true;
     } else {
-        page.text = std::move(text);  // formatted by RenderPage, on a writer's thread
+        page.text = text;  // formatted by RenderPage, on a writer's thread
     }
     if (!index_page && !lstNotFeatured2_.empty()) page.related_links = RelatedLinks(article);
     return page;
 }
 
 std::string SitePages::RenderPage(PreparedPage page) const {
-    std::string body = page.text_formatted ? std::move(page.text)
+    std::string body = page.text_formatted ? std::move(page.formatted)
                                            : ApplyEmphasisAndQuotes(LineBreaksToHtml(page.text));
     body += page.related_links;
     TagValues values = page.values;

@@ -135,9 +135,10 @@ struct PreparedPage {
     // the settings), kept in place by the SitePages and its article cache
     // for their whole life.
     TagValues values;
-    std::string title;            // row 14; row 15 (the body) is made by RenderPage
-    std::string text;             // the article's text as read, or its body already formatted:
-    bool text_formatted = false;  // rewritten and spun (which draws random numbers)
+    std::string title;          // row 14; row 15 (the body) is made by RenderPage
+    std::string_view text;      // the article's text as read, in the article cache
+    std::string formatted;      // its body already formatted, rewritten and spun (which
+    bool text_formatted = false;  // draws random numbers), when rewriting is on
     std::string related_links;    // the "More Articles" block, chosen in page order
 };
 
