@@ -17,17 +17,10 @@
 #include "staged_site.h"
 #include "support/temp_dir.h"
 
-namespace quorvane {
+namespace quorvane::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using site::BuildStage;
-using testing::Tree;
-using testing::LeftInOutput;
-using testing::StagedSite;
-using testing::Exit;
-using testing::Program;
-using testing::CommandLine;
 
 // File-system calls that fail where a case says.
 class FailingFiles : public site::BuildFiles {
@@ -236,4 +229,4 @@ TEST(StagedBuild, ACommandFailingToFinishExitsWithOne) {
 }
 
 }  // namespace
-}  // namespace quorvane
+}  // namespace quorvane::testing

@@ -17,18 +17,10 @@
 #include "staged_site.h"
 #include "support/program_file.h"
 
-namespace quorvane {
+namespace quorvane::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using site::BuildStage;
-using testing::Tree;
-using testing::LeftInOutput;
-using testing::StagedSite;
-using testing::Exit;
-using testing::Program;
-using testing::CommandLine;
-using testing::ReadAll;
 
 // A moment of a build: a stage, or the moment the given number of pages is
 // done.
@@ -247,4 +239,4 @@ TEST(StagedBuild, TheCommandLinePutsAnInterruptedSwitchBackAtStart) {
 }
 
 }  // namespace
-}  // namespace quorvane
+}  // namespace quorvane::testing

@@ -17,14 +17,10 @@
 #include "staged_site.h"
 #include "support/temp_dir.h"
 
-namespace quorvane {
+namespace quorvane::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using site::BuildStage;
-using testing::Tree;
-using testing::StagedSite;
-using testing::ReadAll;
 
 // Draws random numbers as a spinner does: how many depends on the body.
 class CountingRewriter : public site::BodyRewriter {
@@ -114,4 +110,4 @@ TEST(StagedBuild, OfTwoArticlesWithOnePageNameTheEarlierKeepsItWithAnyNumberOfWr
 }
 
 }  // namespace
-}  // namespace quorvane
+}  // namespace quorvane::testing

@@ -32,9 +32,7 @@ int RunCommandLine(int argc, const char* const* argv, std::istream& in, std::ost
     bool help = false;
     bool version = false;
     Values values;
-    app.add_flag("-h,--help", help);
-    app.add_flag("--version", version);
-    AddCommonOptions(&app, &values);
+    AddCommonOptions(&app, &help, &version, &values);
 
     std::map<std::string, bool> flags;
     std::map<std::string, CLI::App*> subcommands;

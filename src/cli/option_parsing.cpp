@@ -122,7 +122,9 @@ std::vector<std::string> ValueProblems(const Command* command, const Values& val
     return problems;
 }
 
-void AddCommonOptions(CLI::App* app, Values* values) {
+void AddCommonOptions(CLI::App* app, bool* help, bool* version, Values* values) {
+    app->add_flag("-h,--help", *help);
+    app->add_flag("--version", *version);
     AddValueOption(app, "--home", values);
     AddValueOption(app, "--seed", values);
 }

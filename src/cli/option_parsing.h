@@ -33,9 +33,11 @@ bool AsksForJson(int argc, const char* const* argv);
 // it was given is checked after parsing.
 void AddValueOption(CLI::App* app, const char* name, Values* values);
 
-// The options that every command and the window program take; --seed is
-// read as text so that CheckCommonOptions can refuse what is not a seed.
-void AddCommonOptions(CLI::App* app, Values* values);
+// The options of the program as a whole, which every command and the window
+// program take: the flags -h/--help and --version, then --home and --seed
+// into `values`. --seed is read as text so that CheckCommonOptions can refuse
+// what is not a seed.
+void AddCommonOptions(CLI::App* app, bool* help, bool* version, Values* values);
 
 // Checks --home and --seed as given and fills in `common`. Returns "" or
 // the reason the options are refused.

@@ -49,9 +49,7 @@ int ParseWindowOptions(int argc, const char* const* argv, CommonOptions* options
     bool help = false;
     bool version = false;
     Values values;
-    app.add_flag("-h,--help", help);
-    app.add_flag("--version", version);
-    AddCommonOptions(&app, &values);
+    AddCommonOptions(&app, &help, &version, &values);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
