@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 using testing::Command;
 using testing::DoneReport;
 using testing::HomeTest;
+using testing::kNothingWritten;
+using testing::kTheSettings;
 using testing::Outcome;
 using testing::ReadAll;
 using testing::WithoutSeconds;
-using testing::kNothingWritten;
-using testing::kTheSettings;
 
 // Every href and src of a page, in order.
 std::vector<std::string> Links(const std::string& page) {

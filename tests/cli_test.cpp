@@ -26,13 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Command;
 using testing::HomeTest;
+using testing::kTheSettings;
 using testing::Names;
 using testing::Outcome;
 using testing::ProgramFile;
 using testing::ReadAll;
 using testing::TempDir;
 using testing::WithoutSeconds;
-using testing::kTheSettings;
 
 TEST(Cli, WithoutSecondsReplacesOnlyTheSecondsValue) {
     EXPECT_EQ(WithoutSeconds("{\"site\":\"1.5\",\"seconds\":12.034567}\n"),

@@ -7,8 +7,8 @@
 
 namespace quorvane::testing {
 
-Outcome Command(std::vector<std::string> args, const std::string& input,
-                std::streambuf* in_buffer, std::streambuf* out_buffer) {
+Outcome Command(std::vector<std::string> args, const std::string& input, std::streambuf* in_buffer,
+                std::streambuf* out_buffer) {
     args.insert(args.begin(), "quorvane");
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());

@@ -125,11 +125,10 @@ TEST_F(HardeningTest, AnUnreadableArticleAndAReadOnlySite) {
         const ProgramExit run = RunProgram(BuildArgs(), AsAnotherUser());
         EXPECT_EQ(run.status, 1) << run.out;
         const std::string site = (home_ / "output" / "template1").string();
-        EXPECT_NE(
-            run.out.find("\"message\":\"the site could not be finished, so '" + site +
-                         "' is left as it was; 1 step failed:\\n  write site folder '" + site +
-                         "': Permission denied\""),
-            std::string::npos)
+        EXPECT_NE(run.out.find("\"message\":\"the site could not be finished, so '" + site +
+                               "' is left as it was; 1 step failed:\\n  write site folder '" +
+                               site + "': Permission denied\""),
+                  std::string::npos)
             << run.out;
         EXPECT_EQ(Snapshot(home_), home);
         EXPECT_EQ(Snapshot(arts_), articles);
@@ -245,7 +244,8 @@ TEST_F(HardeningTest, StreamsThatFailAreReported) {
          "(DISPLAY and WAYLAND_DISPLAY are not set).\nRun 'quorvane --help' for the commands.\n"},
     };
     for (const auto& c : cases) {
-        const ProgramExit run = RunProgram(c.args, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
+        const ProgramExit run =
+            RunProgram(c.args, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
         EXPECT_EQ(run.status, c.status) << c.name;
         EXPECT_EQ(run.out, c.out) << c.name;
     }

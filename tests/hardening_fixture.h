@@ -19,7 +19,8 @@ namespace quorvane::testing {
 namespace fs = std::filesystem;
 
 // Every regular file below `root` with its bytes, except below `skip`.
-inline std::map<std::string, std::string> Snapshot(const fs::path& root, const fs::path& skip = {}) {
+inline std::map<std::string, std::string> Snapshot(const fs::path& root,
+                                                   const fs::path& skip = {}) {
     std::map<std::string, std::string> files;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
@@ -53,7 +54,8 @@ protected:
     }
 
     // The invariants every run must keep.
-    void CheckInvariants(const ProgramExit& run, const std::map<std::string, std::string>& articles_before,
+    void CheckInvariants(const ProgramExit& run,
+                         const std::map<std::string, std::string>& articles_before,
                          const std::map<std::string, std::string>& home_before) {
         EXPECT_GE(run.status, 0) << "killed by a signal: " << run.out;
         EXPECT_LE(run.status, 2) << run.out;

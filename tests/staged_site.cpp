@@ -72,8 +72,7 @@ Exit Program(const std::string& args) {
 
 std::string CommandLine(const StagedSite& s, const std::string& extra) {
     std::string args = "build --seed 3 --home '" + s.home.string() + "' --articles '" +
-                       s.arts.string() + "'" + " --main '" + s.request.slots[0].shown_name +
-                       "'";
+                       s.arts.string() + "'" + " --main '" + s.request.slots[0].shown_name + "'";
     for (int k = 1; k < 5; ++k) args += " --featured '" + s.request.slots[k].shown_name + "'";
     return args + extra;
 }

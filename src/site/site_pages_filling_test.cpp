@@ -56,8 +56,9 @@ TEST(TagPlan, FillsEachTagOfTheTemplateOnce) {
 
 // The rows applied one after the other over the whole text, as pages were
 // once filled.
-std::string SubstituteTagsLiterally(std::string text, const std::array<std::string, kTags.size()>& values,
-                                    int first, int last) {
+std::string SubstituteTagsLiterally(std::string text,
+                                    const std::array<std::string, kTags.size()>& values, int first,
+                                    int last) {
     for (int row = first; row <= last; ++row)
         text = kit::Replace(text, kTags[row - 1], values[row - 1], 0);
     return text;

@@ -3,7 +3,6 @@
 
 #include "ui/main_window.h"
 
-
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -84,7 +83,8 @@ TEST_F(MainWindowTest, StartUpState) {
     EXPECT_EQ(messages_.shown,
               (std::vector<QString>{
                   "Done: Done! Process complete. Click the 'Open Output Folder' to see the site"}));
-    const std::string index = quorvane::testing::ReadAll(home_ / "output" / "template1" / "index.html");
+    const std::string index =
+        quorvane::testing::ReadAll(home_ / "output" / "template1" / "index.html");
     EXPECT_NE(index.find("<div class=\"optin\">"), std::string::npos);
     EXPECT_EQ(index.find("youtube"), std::string::npos);
 }
@@ -275,13 +275,13 @@ TEST_F(MainWindowTest, DemoDataFillsTheWizard) {
     std::vector<QString> listed;
     auto* files = Find<QListWidget>("File1");
     for (int i = 0; i < files->count(); ++i) listed.push_back(files->item(i)->text());
-    EXPECT_EQ(listed, (std::vector<QString>{
-                          "building daily routines.txt", "can kids get depressed.txt",
-                          "dangers of depression.txt", "depression explained.txt",
-                          "depression fighting foods.txt", "exercise and mood.txt",
-                          "helping a friend.txt", "mindfulness basics.txt",
-                          "seasonal depression.txt", "signs and symptoms.txt",
-                          "sleep and depression.txt", "talking to a doctor.txt"}));
+    EXPECT_EQ(listed,
+              (std::vector<QString>{"building daily routines.txt", "can kids get depressed.txt",
+                                    "dangers of depression.txt", "depression explained.txt",
+                                    "depression fighting foods.txt", "exercise and mood.txt",
+                                    "helping a friend.txt", "mindfulness basics.txt",
+                                    "seasonal depression.txt", "signs and symptoms.txt",
+                                    "sleep and depression.txt", "talking to a doctor.txt"}));
     EXPECT_TRUE(Find<QPushButton>("cmdDummy")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
 }
@@ -328,13 +328,13 @@ TEST_F(MainWindowTest, BuildFromTheWindow) {
     for (const auto& entry : fs::directory_iterator(site)) {
         if (entry.path().extension() == ".html") pages.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(pages, (std::set<std::string>{
-                         "building-daily-routines.html", "dangers-of-depression.html",
-                         "depression-explained.html", "depression-fighting-foods.html",
-                         "exercise-and-mood.html", "helping-a-friend.html", "index.html",
-                         "mindfulness-basics.html", "seasonal-depression.html",
-                         "signs-and-symptoms.html", "sleep-and-depression.html",
-                         "talking-to-a-doctor.html"}));
+    EXPECT_EQ(pages,
+              (std::set<std::string>{"building-daily-routines.html", "dangers-of-depression.html",
+                                     "depression-explained.html", "depression-fighting-foods.html",
+                                     "exercise-and-mood.html", "helping-a-friend.html",
+                                     "index.html", "mindfulness-basics.html",
+                                     "seasonal-depression.html", "signs-and-symptoms.html",
+                                     "sleep-and-depression.html", "talking-to-a-doctor.html"}));
 
     // A second build asks once before replacing the template's files; "No" keeps them.
     messages_.shown.clear();
