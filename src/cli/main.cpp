@@ -13,6 +13,7 @@
 
 #include "cli/command_stream.h"
 #include "cli/commands.h"
+#include "cli/window_options.h"
 #include "kit/program_folder.h"
 
 namespace {

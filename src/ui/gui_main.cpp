@@ -7,6 +7,7 @@
 
 #include "cli/command_options.h"
 #include "cli/commands.h"
+#include "cli/window_options.h"
 #include "kit/program_folder.h"
 #include "ui/main_window.h"
 #include "ui/window_services.h"

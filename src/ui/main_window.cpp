@@ -250,7 +250,6 @@ void MainWindow::Form_Load() {
     }
     step2_->cboVariation->setCurrentIndex(0);
     step1_->SetDir1Path(QDir::currentPath());
-    LoadTemplates();
     step2_->SetFile2Path(QString::fromStdString((program_folder_ / "appimages").string()));
     if (step2_->File2Count() > 0) step2_->SelectFile2(0);
     optinCode = "";
@@ -260,14 +259,6 @@ void MainWindow::lblMenu_Click(int Index) {
     if (Index < 0 || Index > 2) return;
     for (int i = 0; i < 3; ++i) frMenu[i]->setVisible(i == Index);
     for (int i = 0; i < 3; ++i) stepTab[i]->setInactive(i != Index);
-}
-
-void MainWindow::LoadTemplates() {
-    const site::SiteSettings settings = step2_->Read();
-    std::string error;
-    // A template that cannot be read leaves its buffer empty; the build says why.
-    site::LoadTemplates(program_folder_, settings.variation, settings.video_id, &templates_,
-                        &error);
 }
 
 void MainWindow::Timer1_Timer() {
@@ -350,8 +341,6 @@ void MainWindow::cmdDummy_Click() {
     }
     if (!demo.article_files.empty())
         step1_->SelectFile1(static_cast<int>(demo.article_files.size()) - 1);
-    lstNotFeatured_.insert(lstNotFeatured_.end(), demo.lstNotFeatured.begin(),
-                           demo.lstNotFeatured.end());
     lstNotFeatured2_.insert(lstNotFeatured2_.end(), demo.lstNotFeatured2.begin(),
                             demo.lstNotFeatured2.end());
     // The background the demo data chose, when the image list shows it.

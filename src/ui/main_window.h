@@ -14,7 +14,6 @@
 
 #include "rewrite/rule_base.h"
 #include "site/build.h"
-#include "site/templates.h"
 #include "ui/rewrite_option_boxes.h"
 #include "ui/rule_loading.h"
 #include "ui/window_services.h"
@@ -61,7 +60,6 @@ public:
     void Command1_Click();
     void Command2_Click();
     void cmdDummy_Click();
-    void LoadTemplates();
     void Command4_Click();
     void lblInstructions_Click();
     void cmdOptin_Click();
@@ -72,8 +70,6 @@ public:
     ui::SettingsPanel* settingsPanel() const { return step2_; }
 
     // The hidden worker state.
-    site::TemplateSet templates() const { return templates_; }
-    const std::vector<std::string>& lstNotFeatured() const { return lstNotFeatured_; }
     const std::vector<std::string>& lstNotFeatured2() const { return lstNotFeatured2_; }
     const rewrite::RuleBase& lstReglas() const { return rules_.lstReglas(); }
     QString optinCode;
@@ -127,8 +123,6 @@ private:
     QTimer* Timer1;
     QTimer* tmrPleaseWait;
 
-    site::TemplateSet templates_;
-    std::vector<std::string> lstNotFeatured_;
     std::vector<std::string> lstNotFeatured2_;
     ui::WindowRules rules_;
     std::unique_ptr<Observer> observer_;

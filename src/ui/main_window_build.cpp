@@ -62,7 +62,6 @@ void MainWindow::vbtnLoad_Click() {
     if (chkRewriteArticles->isChecked())
         lblPleaseWait->setText("Please Wait (Rewriting Article)...");
     tmrPleaseWait->start();
-    LoadTemplates();
 
     site::BuildRequest request;
     request.program_folder = program_folder_;
@@ -155,7 +154,6 @@ void MainWindow::RestoreAfterBuild() {
 void MainWindow::FinishBuild(site::BuildReport report) {
     RestoreAfterBuild();
     if (report.status != site::BuildStatus::kRefused) {
-        lstNotFeatured_ = report.lstNotFeatured;
         lstNotFeatured2_ = report.lstNotFeatured2;
     }
     last_report_ = report;

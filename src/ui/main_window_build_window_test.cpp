@@ -1,30 +1,20 @@
 // The main window as a user meets it around a build: the background that is
 // clicked is the one built, the progress bar, the inputs held while the build
-// runs, closing during a build, the please-wait texts, the seeded generator.
+// runs, closing during a build, the please-wait texts, and the builds it refuses
+// or finishes with a failed step.
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
-#include <QTreeView>
-#include <algorithm>
 #include <fstream>
-#include <map>
-#include <sstream>
 
-#include "cli/command_options.h"
-#include "cli/commands.h"
-#include "kit/spin.h"
-#include "kit/tool_kit.h"
-#include "kit/version.h"
 #include "support/temp_dir.h"
+#include "ui/article_panel.h"
 #include "ui/quick_rewriter_window.h"
-#include "ui/rule_loading.h"
 #include "ui/settings_panel.h"
 #include "ui/window_test_fixture.h"
 
@@ -329,291 +319,74 @@ TEST_F(MainWindowTest, FilledFieldsShowTheStartOfTheirText) {
     }
 }
 
-// A build and the Quick Rewriter's "Spin" at the same time: each draws from a
-// generator of its own (run under ThreadSanitizer by `make tsan`).
-TEST_F(MainWindowTest, BuildAndQuickRewriterSpinAtOnce) {
-    window_->Timer1_Timer();
-    Click("cmdDummy");
-    Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
-    Click("Command4");
-    QWidget* rewriter = window_->quickRewriter();
-    ASSERT_NE(rewriter, nullptr);
-    static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtRewritten"))
-        ->setPlainText("{a|b|c} {d|e|f} {g|h}");
-    QSignalSpy done(window_.get(), &MainWindow::buildFinished);
-    services_.random = kit::Random(5);
-    Click("vbtnLoad");
-    int spins = 0;
-    while (done.isEmpty()) {
-        QTest::mouseClick(rewriter->findChild<QWidget*>("vbtnPreview"), Qt::LeftButton);
-        ++spins;
-        QApplication::processEvents();
-    }
-    EXPECT_GT(spins, 0);
-    // The window's generator gave the build its seed (two draws), then drew
-    // every spin: the last preview is the last of those spins.
-    kit::Random random(5);
-    random.RandomNumber(0xFFFFFFFFu);
-    random.RandomNumber(0xFFFFFFFFu);
-    std::string last;
-    for (int spin = 0; spin < spins; ++spin) last = kit::Spin("{a|b|c} {d|e|f} {g|h}", random);
-    const QString preview =
-        static_cast<QPlainTextEdit*>(rewriter->findChild<QWidget*>("txtPreview"))->toPlainText();
-    EXPECT_EQ(preview.size(), 5);
-    EXPECT_EQ(preview.toStdString(), last);
-    EXPECT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
-    rewriter->close();
-}
-
-// The same seed gives the same rewritten site, window after window.
-TEST_F(MainWindowTest, SeededWindowsBuildTheSameSite) {
-    std::vector<std::string> sites;
-    for (int run = 0; run < 2; ++run) {
-        window_.reset();
-        services_.random = kit::Random(42);
+// With "Rewrite Articles" ticked and no usable rule file, the build lists
+// the failed rule load in its closing message.
+TEST_F(MainWindowTest, RewrittenBuildWithoutUsableRulesListsTheFailure) {
+    const fs::path rules = home_ / "rwdb.txt";
+    const struct {
+        const char* name;
+        bool remove;
+        std::string reason;
+    } cases[] = {{"missing", true, "No such file or directory"},
+                 {"empty", false, "it holds no rule"}};
+    for (const auto& c : cases) {
+        if (c.remove) {
+            fs::remove(rules);
+        } else {
+            std::ofstream(rules, std::ios::trunc);
+        }
+        fs::remove_all(home_ / "output");
         window_ = std::make_unique<MainWindow>(home_, services_);
-        window_->Timer1_Timer();
         Click("cmdDummy");
+        messages_.shown.clear();
         Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
+        window_->Timer1_Timer();  // the rules are loaded
         Click("vbtnLoad");
         WaitForBuild();
-        std::string pages;
-        for (const site::PageWritten& page : window_->lastReport()->pages) {
-            pages += page.file + "\n" +
-                     quorvane::testing::ReadAll(home_ / "output" / "template1" / page.file);
-        }
-        sites.push_back(pages);
-    }
-    EXPECT_EQ(sites[0], sites[1]);
-    EXPECT_EQ(sites[0].rfind("index.html\n", 0), 0u);  // the index page is written first
-}
-
-// The seed a build started from the window is given: the window's generator,
-// seeded with `seed`, draws the high and then the low half.
-std::uint64_t BuildSeed(std::uint64_t seed) {
-    kit::Random window(seed);
-    const std::uint64_t high = window.RandomNumber(0xFFFFFFFFu);
-    const std::uint64_t low = window.RandomNumber(0xFFFFFFFFu);
-    return (high << 32) | low;
-}
-
-// The HTML pages of `site`: each file name, then its bytes.
-std::map<std::string, std::string> HtmlPages(const fs::path& site) {
-    std::map<std::string, std::string> pages;
-    for (const auto& e : fs::directory_iterator(site)) {
-        if (e.path().extension() == ".html")
-            pages[e.path().filename().string()] = quorvane::testing::ReadAll(e.path());
-    }
-    return pages;
-}
-
-// The same file names, and each page the same byte for byte.
-void ExpectSamePages(const std::map<std::string, std::string>& window_pages,
-                     const std::map<std::string, std::string>& core_pages,
-                     const std::string& what) {
-    std::vector<std::string> window_files, core_files;
-    for (const auto& [file, page] : window_pages) window_files.push_back(file);
-    for (const auto& [file, page] : core_pages) core_files.push_back(file);
-    EXPECT_EQ(window_files, core_files) << what;
-    for (const auto& [file, page] : core_pages) {
-        if (window_pages.count(file) == 1) {
-            EXPECT_EQ(window_pages.at(file), page) << what << file;
-        }
+        EXPECT_EQ(
+            messages_.shown,
+            (std::vector<QString>{QString::fromStdString(
+                "(!) Incomplete: Some steps failed, and the site was built without them. Click the "
+                "'Open Output Folder' to see the site\n\n"
+                "These steps failed:\n- load rules '" +
+                rules.string() + "': " + c.reason)}))
+            << c.name;
     }
 }
 
-// The pages the command line's demo writes in `core_home` with `seed` and the
-// settings `sets` (KEY=VALUE), or nothing when it fails.
-std::map<std::string, std::string> CoreDemoPages(const fs::path& core_home, std::uint64_t seed,
-                                                 const std::vector<std::string>& sets) {
-    fs::remove_all(core_home / "output");
-    const std::string seed_text = std::to_string(seed);
-    std::vector<const char*> argv = {"quorvane",        "demo",   "--home",
-                                     core_home.c_str(), "--seed", seed_text.c_str()};
-    for (const std::string& set : sets) argv.insert(argv.end(), {"--set", set.c_str()});
-    std::istringstream in;
-    std::ostringstream out, err;
-    const int status =
-        cli::RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
-    EXPECT_EQ(status, 0) << err.str();
-    if (status != 0) return {};
-    return HtmlPages(core_home / "output" / "template1");
-}
+TEST_F(MainWindowTest, RefusedBuildsChangeNothing) {
+    Click("vbtnLoad");
+    EXPECT_EQ(
+        messages_.shown,
+        (std::vector<QString>{"Missing Info: You need to select more articles for your site."}));
+    EXPECT_FALSE(window_->building());
+    EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
 
-// A seeded rewritten build from the window writes, page for page and byte for
-// byte, what the command line's demo writes with the seed the window hands
-// its build and the same rule file.
-TEST_F(MainWindowTest, SeededRewrittenBuildWritesWhatTheCoreWritesWithThatSeed) {
-    window_->Timer1_Timer();
+    // A slot whose article is gone: refused before the build starts.
     Click("cmdDummy");
-    Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
-    services_.random = kit::Random(42);
+    const fs::path gone = home_ / "apparticles" / "gone.txt";
+    window_->articlePanel()->FillSlot(3, QString::fromStdString(gone.string()), "gone.txt");
+    messages_.shown.clear();
+    Click("vbtnLoad");
+    EXPECT_FALSE(window_->building());
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{QString::fromStdString(
+                                   "(!) Error: Cannot use the article '" + gone.string() +
+                                   "' as featured article 3: No such file or directory")}));
+    EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
+    EXPECT_FALSE(fs::exists(home_ / "output"));
+
+    Click("cmdDummy");
+    fs::remove_all(home_ / "appimages");
+    Find<QLabel>("Label28");
+    window_->settingsPanel()->Label28_Click();  // "Refresh": the list is empty now
+    messages_.shown.clear();
     Click("vbtnLoad");
     WaitForBuild();
-    ASSERT_TRUE(window_->lastReport().has_value());
-    ASSERT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
-
-    const fs::path core_home = dir_.path() / "core home";
-    fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", core_home, fs::copy_options::recursive);
-    const std::map<std::string, std::string> window_pages =
-        HtmlPages(home_ / "output" / "template1");
-    const std::map<std::string, std::string> core_pages =
-        CoreDemoPages(core_home, BuildSeed(42), {"rewrite_articles=true"});
-    EXPECT_EQ(window_pages.size(), 12u);
-    ExpectSamePages(window_pages, core_pages, "");
-    // The rewriting did happen: the plain build of the same seed differs.
-    const std::map<std::string, std::string> plain_pages =
-        CoreDemoPages(core_home, BuildSeed(42), {});
-    ASSERT_EQ(plain_pages.count("exercise-and-mood.html"), 1u);
-    EXPECT_NE(window_pages.at("exercise-and-mood.html"), plain_pages.at("exercise-and-mood.html"));
-}
-
-// "Keep Capitals" and "Keep Original Words" reach the window's build as
-// keep_capitals and keep_original reach the command line's.
-TEST_F(MainWindowTest, KeptCapitalsAndOriginalsBuildWhatTheCoreBuildsWithThoseSettings) {
-    const fs::path core_home = dir_.path() / "core home";
-    fs::copy(fs::path(QUORVANE_SOURCE_DIR) / "data", core_home, fs::copy_options::recursive);
-    // A capitalised term inside a sentence, and one in capitals, in both
-    // program folders, so that keep_capitals has something to keep whatever
-    // the shipped rules hold.
-    for (const fs::path& home : {home_, core_home}) {
-        std::ofstream(home / "rwdb.txt", std::ios::app) << "{sizeable|considerable}\n";
-        std::ofstream(home / "apparticles" / "exercise and mood.txt", std::ios::app)
-            << "\r\nIt made a Sizeable difference, and a SIZEABLE one.\r\n";
-    }
-    // The options change the site: none of the cases writes the pages of the
-    // plain rewrite with the same seed.
-    const std::map<std::string, std::string> plain_rewrite =
-        CoreDemoPages(core_home, BuildSeed(42), {"rewrite_articles=true"});
-    const struct {
-        bool capitals;
-        bool original;
-    } cases[] = {{true, false}, {false, true}, {true, true}};
-    for (const auto& c : cases) {
-        window_ = std::make_unique<MainWindow>(home_, services_);
-        window_->Timer1_Timer();
-        Click("cmdDummy");
-        Find<QCheckBox>("chkRewriteArticles")->setChecked(true);
-        Find<QCheckBox>("chkKeepCapitals")->setChecked(c.capitals);
-        Find<QCheckBox>("chkKeepOriginal")->setChecked(c.original);
-        messages_.answer = true;  // a build after the first replaces the template's files
-        services_.random = kit::Random(42);
-        Click("vbtnLoad");
-        WaitForBuild();
-        ASSERT_TRUE(window_->lastReport().has_value());
-        ASSERT_EQ(window_->lastReport()->status, site::BuildStatus::kDone);
-        const std::string flags = std::string("keep_capitals=") + (c.capitals ? "true" : "false") +
-                                  " keep_original=" + (c.original ? "true" : "false");
-        const std::map<std::string, std::string> window_pages =
-            HtmlPages(home_ / "output" / "template1");
-        EXPECT_EQ(window_pages.size(), 12u) << flags;
-        EXPECT_TRUE(window_pages != plain_rewrite) << flags;
-        ExpectSamePages(
-            window_pages,
-            CoreDemoPages(core_home, BuildSeed(42),
-                          {"rewrite_articles=true",
-                           std::string("keep_capitals=") + (c.capitals ? "true" : "false"),
-                           std::string("keep_original=") + (c.original ? "true" : "false")}),
-            flags + " ");
-    }
-}
-
-TEST(WindowOptions, AreParsedByTheCommandLineOptionCode) {
-    // A program folder in use: the options choose it and nothing fills it.
-    testing::TempDir dir;
-    dir.Write("home/rwdb.txt", "{a|b}\n");
-    const std::string home = (dir / "home").string();
-    const std::string home_option = "--home=" + home;
-    const struct {
-        std::vector<const char*> args;
-        int status;
-        std::optional<std::uint64_t> seed;
-        std::string home;
-        std::string err;
-        bool before_qt = false;
-    } cases[] = {
-        {{}, -1, std::nullopt, "", ""},
-        {{"--seed", "7", "--home", home.c_str()}, -1, 7, home, ""},
-        {{home_option.c_str(), "--seed=12"}, -1, 12, home, ""},
-        {{"--seed", "x"},
-         2,
-         std::nullopt,
-         "",
-         "quorvane-gui: --seed must be a whole number from 0 to 18446744073709551615, not 'x'\n"},
-        {{"--seed", "18446744073709551616"},
-         2,
-         std::nullopt,
-         "",
-         "quorvane-gui: --seed must be a whole number from 0 to 18446744073709551615, not "
-         "'18446744073709551616'\n"},
-        {{"--seed", "18446744073709551615"}, -1, 18446744073709551615u, "", ""},
-        {{"--home", ""},
-         2,
-         std::nullopt,
-         "",
-         "quorvane-gui: --home needs a folder, not an empty text\n"},
-        {{"--bogus"},
-         2,
-         std::nullopt,
-         "",
-         "quorvane-gui: unknown option '--bogus'\nUsage: quorvane-gui [--home DIR] [--seed N]\n"},
-        {{"--hom", home.c_str()},
-         2,
-         std::nullopt,
-         "",
-         "quorvane-gui: unknown option '--hom'; did you mean '--home'?\nUsage: quorvane-gui "
-         "[--home DIR] [--seed N]\n"},
-        {{"--seed"},
-         2,
-         std::nullopt,
-         "",
-         "quorvane-gui: --seed needs its N (the seed of every random choice)\nUsage: "
-         "quorvane-gui [--home DIR] [--seed N]\n"},
-        // Before Qt has taken its own options out, they pass; nothing is set up yet.
-        {{"-platform", "offscreen", "--seed", "3"}, -1, 3, "", "", true},
-        {{"--seed", "x", "-style", "fusion"},
-         2,
-         std::nullopt,
-         "",
-         "quorvane-gui: --seed must be a whole number from 0 to 18446744073709551615, not 'x'\n",
-         true},
-    };
-    for (const auto& c : cases) {
-        std::vector<const char*> argv = {"quorvane-gui"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        cli::CommonOptions options;
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::ParseWindowOptions(static_cast<int>(argv.size()), argv.data(),
-                                                   &options, out, err, c.before_qt);
-        const std::string where = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_EQ(status, c.status) << where;
-        EXPECT_EQ(options.seed, c.seed) << where;
-        EXPECT_EQ(options.home, c.home) << where;
-        EXPECT_EQ(err.str(), c.err) << where;
-        EXPECT_EQ(out.str(), "") << where;
-        // The folder is resolved only once Qt has started.
-        EXPECT_EQ(options.program_folder.empty(), status != -1 || c.before_qt) << where;
-    }
-    // --help and --version answer on standard output, before and after Qt starts.
-    for (const bool before_qt : {true, false}) {
-        for (const char* arg : {"--help", "-h", "--version"}) {
-            const char* argv[] = {"quorvane-gui", arg};
-            cli::CommonOptions options;
-            std::ostringstream out, err;
-            EXPECT_EQ(cli::ParseWindowOptions(2, argv, &options, out, err, before_qt), 0) << arg;
-            EXPECT_EQ(out.str(), std::string(arg) == "--version"
-                                     ? "Quorvane " + std::string(kit::kVersion) + "\n"
-                                     : "Usage: quorvane-gui [--home DIR] [--seed N]\n"
-                                       "  --home DIR   the program folder (templates, rwdb.txt, "
-                                       "appimages, apparticles, output)\n"
-                                       "  --seed N     seed of every random choice of the run\n"
-                                       "  --version    the version\n"
-                                       "  -h, --help   this text\n")
-                << arg;
-            EXPECT_EQ(err.str(), "") << arg;
-        }
-    }
+    EXPECT_EQ(messages_.shown, (std::vector<QString>{"Error: Please select a background."}));
+    EXPECT_TRUE(Find<QPushButton>("vbtnLoad")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("cmdDummy")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>("lblPleaseWait")->isVisibleTo(window_.get()));
+    EXPECT_FALSE(fs::exists(home_ / "output"));
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// The text commands, spin and rewrite, run in-process with swappable streams.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "command_test_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Command;
+using testing::Outcome;
+using testing::TempDir;
+using namespace std::string_literals;
+
+TEST(Cli, SpinCheckAndVariant) {
+    TempDir dir;
+    const auto good = dir.Write("good.txt", "{a|b} {c|d|e}");
+    const auto bad = dir.Write("bad.txt", "ok\n{a|b");
+    EXPECT_EQ(Command({"spin", "--check", good.string()}).out, "6 variants\n");
+    const Outcome check = Command({"spin", "--check", bad.string()});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, bad.string() + ": line 2, column 1: \"{\" is never closed\n");
+    const Outcome one = Command({"spin", "--seed", "9", good.string()});
+    EXPECT_EQ(one.out, Command({"spin", "--seed", "9", "-"}, "{a|b} {c|d|e}").out);
+    EXPECT_EQ(one.out.size(), 3u);
+    const Outcome missing = Command({"spin", (dir / "none.txt").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "quorvane: cannot read '" + (dir / "none.txt").string() +
+                               "': No such file or directory\n");
+}
+
+TEST(Cli, Rewrite) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|large|huge}\r\n{red|crimson}\r\n");
+    const Outcome r =
+        Command({"rewrite", "--rules", rules.string(), "--spintax", "-"}, "a big, red dog");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "a {large|huge}, {crimson} dog");
+    EXPECT_EQ(r.err, "2 Replacements on 4 words.\n");
+    const Outcome spun =
+        Command({"rewrite", "--rules", rules.string(), "--seed", "1", "-"}, "a big, red dog");
+    EXPECT_TRUE(spun.out == "a large, crimson dog" || spun.out == "a huge, crimson dog")
+        << spun.out;
+    const auto empty = dir.Write("empty.txt", "");
+    const Outcome no_rule = Command({"rewrite", "--rules", empty.string(), "-"}, "a big dog");
+    EXPECT_EQ(no_rule.status, 0);
+    EXPECT_EQ(no_rule.out, "a big dog");
+    EXPECT_EQ(no_rule.err,
+              "quorvane: the rule file '" + empty.string() +
+                  "' holds no rule; no word is replaced\n0 Replacements on 3 words.\n");
+}
+
+// --keep-capitals dresses the options as the matched word is written;
+// --keep-original puts the word as it stood first in its group.
+TEST(Cli, RewriteKeepsCapitalsAndOriginalsTable) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|large|huge}\n{red|crimson}\n");
+    const struct {
+        std::vector<std::string> flags;
+        const char* text;
+        const char* spintax;
+        const char* report;
+    } cases[] = {
+        {{}, "a Big dog", "a {large|huge} dog", "1 Replacements on 3 words.\n"},
+        {{"--keep-original"},
+         "a big dog",
+         "a {big|large|huge} dog",
+         "1 Replacements on 3 words.\n"},
+        {{"--keep-original"},
+         "a Big dog",
+         "a {Big|large|huge} dog",
+         "1 Replacements on 3 words.\n"},
+        {{"--keep-original"},
+         "a big, red dog",
+         "a {big|large|huge}, {red|crimson} dog",
+         "2 Replacements on 4 words.\n"},
+        {{"--keep-capitals"}, "a Big dog", "a {Large|Huge} dog", "1 Replacements on 3 words.\n"},
+        {{"--keep-capitals"}, "a BIG dog", "a {LARGE|HUGE} dog", "1 Replacements on 3 words.\n"},
+        {{"--keep-capitals"}, "a big dog", "a {large|huge} dog", "1 Replacements on 3 words.\n"},
+        {{"--keep-capitals"},
+         "a Big, red dog",
+         "a {Large|Huge}, {crimson} dog",
+         "2 Replacements on 4 words.\n"},
+        {{"--keep-capitals", "--keep-original"},
+         "a Big, RED dog",
+         "a {Big|Large|Huge}, {RED|CRIMSON} dog",
+         "2 Replacements on 4 words.\n"},
+        {{"--keep-original", "--keep-capitals"},
+         "a big dog",
+         "a {big|large|huge} dog",
+         "1 Replacements on 3 words.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"rewrite", "--rules", rules.string(), "--spintax"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        args.push_back("-");
+        const Outcome run = Command(args, c.text);
+        EXPECT_EQ(run.status, 0) << c.text;
+        EXPECT_EQ(run.out, c.spintax) << ::testing::PrintToString(c.flags) << " " << c.text;
+        EXPECT_EQ(run.err, c.report) << c.text;
+    }
+}
+
+// Without --spintax the options reach the spun variant: over many seeds,
+// every variant of the dressed group turns up, and nothing else.
+TEST(Cli, RewriteSpinsTheDressedGroups) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|large|huge}\n");
+    std::set<std::string> seen;
+    for (int seed = 0; seed < 40; ++seed) {
+        const Outcome run = Command({"rewrite", "--rules", rules.string(), "--keep-capitals",
+                                     "--keep-original", "--seed", std::to_string(seed), "-"},
+                                    "a Big dog");
+        EXPECT_EQ(run.status, 0) << seed;
+        seen.insert(run.out);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"a Big dog", "a Large dog", "a Huge dog"}));
+}
+
+TEST(Cli, RewriteIgnoresRuleLinesHoldingANulAndSaysHowMany) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|lar\0ge}\n{red|crim\0son}\n{dog|hound}\n"s);
+    const Outcome r =
+        Command({"rewrite", "--rules", rules.string(), "--spintax", "-"}, "a big red dog.");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "a big red {hound}.");
+    EXPECT_EQ(r.err, "quorvane: 2 lines of the rule file '" + rules.string() +
+                         "' hold a NUL byte and are ignored\n1 Replacements on 4 words.\n");
+}
+
+TEST(Cli, RewriteRefusesARuleFileItCannotRead) {
+    TempDir dir;
+    const auto file = dir.Write("plain.txt", "{big|large}");
+    fs::create_directory(dir / "folder");
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        fs::path rules;
+        std::string reason;
+    } cases[] = {
+        {dir / "none.txt", "No such file or directory"},
+        {dir / "folder", "is a folder, not a file"},
+        {fifo, "is a pipe (FIFO), not a regular file"},
+        {file / "below", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Command({"rewrite", "--rules", c.rules.string(), "-"}, "a big dog");
+        EXPECT_EQ(run.status, 2) << c.rules;
+        EXPECT_EQ(run.out, "") << c.rules;
+        EXPECT_EQ(run.err, "quorvane: cannot read the rule file '" + c.rules.string() +
+                               "': " + c.reason + "\n");
+    }
+}
+
+}  // namespace
+}  // namespace quorvane
