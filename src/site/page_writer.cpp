@@ -51,7 +51,7 @@ void PageWriter::Add(std::size_t number, PreparedPage page, bool name_is_shared)
         Push();
         WaitUntilWritten();
     }
-    open_.push_back({number, std::move(page)});
+    open_.push_back({number, std::move(page), std::nullopt, false});
     if (name_is_shared || open_.size() >= kBatch) Push();
     if (name_is_shared) WaitUntilWritten();
 }
@@ -61,6 +61,23 @@ void PageWriter::Skip() { CountDone(1); }
 void PageWriter::Push() {
     if (open_.empty()) return;
     std::unique_lock<std::mutex> lock(mutex_);
+    if (queue_.size() >= kMaxQueued && !stopped_) {
+        // The workers are behind: the pages are rendered here meanwhile.
+        lock.unlock();
+        for (Job& job : open_) {
+            if (job.html || job.out_of_memory) continue;
+            try {
+                // What the writing needs of the page stays with the job.
+                PreparedPage page = std::move(job.page);
+                job.page.page_name = page.page_name;
+                job.page.article_path = page.article_path;
+                job.html = pages_.RenderPage(std::move(page));
+            } catch (const std::bad_alloc&) {
+                job.out_of_memory = true;
+            }
+        }
+        lock.lock();
+    }
     changed_.wait(lock, [&] { return queue_.size() < kMaxQueued || stopped_; });
     if (stopped_) {
         const std::size_t dropped = open_.size();
@@ -135,7 +152,8 @@ void PageWriter::Write(Job& job) {
     std::string reason;
     int err = 0;
     try {
-        const std::string html = pages_.RenderPage(std::move(job.page));
+        if (job.out_of_memory) throw std::bad_alloc();
+        const std::string html = job.html ? std::move(*job.html) : pages_.RenderPage(std::move(job.page));
         err = WriteFileAnew(files_, staging_ / name, html, &reason);
         if (err != 0) reason = "cannot write the page: " + reason;
     } catch (const std::bad_alloc&) {

@@ -4,8 +4,9 @@
 // the next pages (every random choice is made there, in page order).
 //
 // Locking rule: mutex_ guards the queue of batches and everything below it;
-// the batch being filled belongs to the adding thread alone, and a worker
-// writes the batch it took without the lock. stopped_ is set under mutex_
+// the batch being filled belongs to the adding thread alone (which may render
+// its pages), and a worker renders and writes the batch it took without the
+// lock. stopped_ is set under mutex_
 // and may be read without it.
 //
 // A page owns its formatted body; its article's text and its other values
@@ -72,10 +73,15 @@ private:
     struct Job {
         std::size_t number = 0;
         PreparedPage page;
+        // Rendered by the adding thread while the workers were behind, or
+        // failed there for want of memory; otherwise the worker renders it.
+        std::optional<std::string> html;
+        bool out_of_memory = false;
     };
     using Batch = std::vector<Job>;
 
-    // Puts the open batch on the queue, waiting while the queue is full.
+    // Puts the open batch on the queue. While the queue is full, the adding
+    // thread renders the open batch's pages itself rather than wait idle.
     void Push();
     // Waits until the queue is empty and no worker is writing.
     void WaitUntilWritten();
