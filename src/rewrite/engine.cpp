@@ -54,6 +54,9 @@ struct TableRoom {
     std::size_t group_bytes = 0;  // the group table
 };
 
+// Rows enough for tables of tens of megabytes.
+constexpr std::size_t kManyTokens = std::size_t{1} << 20;
+
 TableRoom RoomFor(const RuleBase& rules) {
     TableRoom room;
     for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -86,10 +89,13 @@ TableRoom RoomFor(const RuleBase& rules) {
 
 // Hands the memory of the tables freed so far back to the system: the
 // allocator keeps freed blocks of up to 32 MB for later use, and those of a
-// large rule base would otherwise stay with the engine.
-void GiveBackFreedMemory() {
+// large rule base would otherwise stay with the engine. A small base is left
+// alone: its next tables would only take the memory back, page by page.
+void GiveBackFreedMemory(const TableRoom& room) {
 #ifdef __GLIBC__
-    ::malloc_trim(0);
+    if (room.tokens >= kManyTokens) ::malloc_trim(0);
+#else
+    (void)room;
 #endif
 }
 
@@ -247,7 +253,7 @@ void RewriteEngine::Index(const RuleBase& rules, RuleBase* let_go) {
     groups_.Reserve(room.group_bytes);
     TrieBuilder trie(room.tokens);
     std::vector<std::string_view> plain;
-    ForEachAppliedRule(rules, [&](std::string_view rule) {
+    auto read = [&](std::string_view rule) {
         if (PlainRuleTerms(rule, &plain)) {
             for (std::size_t k = 0; k < plain.size(); ++k) {
                 const std::string_view term = plain[k];
@@ -267,15 +273,20 @@ void RewriteEngine::Index(const RuleBase& rules, RuleBase* let_go) {
             const std::uint32_t row = trie.AddTerm(term);
             if (!trie.HasGroup(row)) trie.SetGroup(row, groups_.Add(cutter, term));
         }
+    };
+    // Nothing made of a line points into it: the text of the lines read is
+    // given back as the reading goes on.
+    ForEachAppliedRule(rules, read, [&](std::size_t i) {
+        if (let_go != nullptr) let_go->GiveBackLinesBefore(i + 1);
     });
     groups_.Finish();
-    // The trie holds its tokens' bytes: the rules are not needed any more.
+    // The rows hold their tokens' bytes: the rules are not needed any more.
     // Moved out, not assigned an empty base: assigning keeps a string's
     // buffer, and the rule file's text would stay as long as the engine.
     if (let_go != nullptr) RuleBase gone(std::move(*let_go));
-    GiveBackFreedMemory();
+    GiveBackFreedMemory(room);
     std::move(trie).Build(&first_tokens_, &next_tokens_);
-    GiveBackFreedMemory();
+    GiveBackFreedMemory(room);
 }
 
 RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random,

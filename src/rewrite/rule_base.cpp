@@ -1,5 +1,8 @@
 #include "rewrite/rule_base.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <new>
 
@@ -18,6 +21,7 @@ RuleBase::RuleBase(const std::vector<std::string>& lines) {
 bool RuleBase::Load(const std::filesystem::path& path, std::string* error) {
     text_.clear();
     lines_.clear();
+    given_back_ = 0;
     ignored_lines_ = 0;
     // The file kit opens only regular files, without waiting on a pipe.
     if (!kit::LoadTextFile(path, &text_, error)) return false;
@@ -56,6 +60,19 @@ void RuleBase::IndexLines() {
     }
     if (start < n) keep(n);
     lines_.shrink_to_fit();
+}
+
+void RuleBase::GiveBackLinesBefore(std::size_t i) {
+    if (i >= lines_.size()) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(text_.data());
+    const std::uintptr_t from = (base + given_back_ + page - 1) / page * page;
+    const std::uintptr_t to = (base + lines_[i].begin) / page * page;
+    // A few megabytes at a time: each call costs a system call.
+    if (to < from + (std::size_t{2} << 20)) return;
+    // The pages read as zeros if touched again; nothing reads them.
+    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    given_back_ = to - base;
 }
 
 std::vector<std::string> RuleBase::lstReglas() const {
