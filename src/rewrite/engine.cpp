@@ -159,7 +159,8 @@ public:
         TokenIndex::LongTexts next_long;
         std::size_t kept = 0;
         for (std::size_t row = 0; row < rows_.size(); ++row) {
-            const auto it = long_.find(static_cast<std::uint32_t>(row));
+            const auto it =
+                long_.empty() ? long_.end() : long_.find(static_cast<std::uint32_t>(row));
             if (first_[row]) {
                 if (it != long_.end())
                     first_long.emplace_back(static_cast<std::uint32_t>(kept), std::move(it->second));
