@@ -22,6 +22,7 @@ bool RuleBase::Load(const std::filesystem::path& path, std::string* error) {
     text_.clear();
     lines_.clear();
     given_back_ = 0;
+    given_back_lines_ = 0;
     ignored_lines_ = 0;
     // The file kit opens only regular files, without waiting on a pipe.
     if (!kit::LoadTextFile(path, &text_, error)) return false;
@@ -62,17 +63,29 @@ void RuleBase::IndexLines() {
     lines_.shrink_to_fit();
 }
 
+namespace {
+
+// Gives back the whole pages of [data + *given, data + upto), once they make
+// a few megabytes (each call costs a system call); *given grows to the last.
+// The pages read as zeros if touched again.
+void GiveBackPages(const void* data, std::size_t upto, std::size_t* given) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (base + *given + page - 1) / page * page;
+    const std::uintptr_t to = (base + upto) / page * page;
+    if (to < from + (std::uintptr_t{2} << 20)) return;
+    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    *given = to - base;
+}
+
+}  // namespace
+
 void RuleBase::GiveBackLinesBefore(std::size_t i) {
     if (i >= lines_.size()) return;
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const auto base = reinterpret_cast<std::uintptr_t>(text_.data());
-    const std::uintptr_t from = (base + given_back_ + page - 1) / page * page;
-    const std::uintptr_t to = (base + lines_[i].begin) / page * page;
-    // A few megabytes at a time: each call costs a system call.
-    if (to < from + (std::size_t{2} << 20)) return;
-    // The pages read as zeros if touched again; nothing reads them.
-    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    given_back_ = to - base;
+    // Nothing reads the lines before i again: neither their text nor where
+    // they stand.
+    GiveBackPages(text_.data(), lines_[i].begin, &given_back_);
+    GiveBackPages(lines_.data(), i * sizeof(Line), &given_back_lines_);
 }
 
 std::vector<std::string> RuleBase::lstReglas() const {

@@ -50,7 +50,8 @@ private:
     };
     std::string text_;
     std::vector<Line> lines_;
-    std::size_t given_back_ = 0;  // bytes of text_ given back
+    std::size_t given_back_ = 0;        // bytes of text_ given back
+    std::size_t given_back_lines_ = 0;  // bytes of lines_ given back
     std::size_t ignored_lines_ = 0;
 };
 

@@ -1,9 +1,12 @@
 #include "rewrite/token_index.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-
 
 namespace quorvane::rewrite {
 
@@ -14,8 +17,12 @@ using token_hash::FilterBitOfHead;
 namespace {
 
 // Filter bits per token: with one bit in thirty-two set, a look-up of a word
-// that is no token passes the filter about one time in thirty-two.
+// that is no token passes the filter about one time in thirty-two. Past a
+// million tokens, half as many: the filter of a huge rule base no longer
+// fits in a cache anyway, and its memory is then worth more.
 constexpr std::size_t kFilterBitsPerToken = 32;
+constexpr std::size_t kManyTokens = std::size_t{1} << 20;
+constexpr std::size_t kFilterBitsPerManyTokens = 16;
 // The smallest filter is one 64-bit word.
 constexpr unsigned kMinFilterBits = 6;
 // Tokens per bucket, about: each bucket's 16-bit seed must place all of its
@@ -72,7 +79,8 @@ void TokenIndex::Build(const std::vector<Token>& tokens) {
 void TokenIndex::Build(std::vector<Entry>&& entries, LongTexts&& long_texts) {
     const std::size_t n = entries.size();
     unsigned bits = kMinFilterBits;
-    while ((std::size_t{1} << bits) < kFilterBitsPerToken * n) ++bits;
+    const std::size_t per_token = n <= kManyTokens ? kFilterBitsPerToken : kFilterBitsPerManyTokens;
+    while ((std::size_t{1} << bits) < per_token * n) ++bits;
     filter_.assign((std::size_t{1} << bits) / 64, 0);
     filter_shift_ = 64 - bits;
     for (const Entry& entry : entries) {
@@ -92,13 +100,19 @@ void TokenIndex::Build(std::vector<Entry>&& entries, LongTexts&& long_texts) {
         size = n + n / 8 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0);
         if (TryPlace(entries, texts, size)) break;
     }
-    // Where each entry goes; the long tokens' texts are filed there.
-    const std::vector<std::uint32_t> target = Targets(entries, texts, size);
+    // The search's tables are freed: a large index gives them back to the
+    // system before its entries spread out to their places.
+#ifdef __GLIBC__
+    if (n > kManyTokens) ::malloc_trim(0);
+#endif
+    // The long tokens' texts are filed where their entries go.
+    std::vector<std::size_t> long_places;
+    for (const auto& [at, text] : long_texts)
+        long_places.push_back(PlaceOfHash(HashOfEntry(entries[at], at, texts), size));
+    MoveToPlaces(entries, texts, size);
     long_tokens_.clear();
-    texts.clear();
-    for (auto& [at, text] : long_texts) long_tokens_[target[at]] = std::move(text);
-    LongTexts().swap(long_texts);
-    MoveToPlaces(entries, target, size);
+    for (std::size_t k = 0; k < long_texts.size(); ++k)
+        long_tokens_[long_places[k]] = std::move(long_texts[k].second);
     entries_ = std::move(entries);
 }
 
@@ -169,38 +183,31 @@ bool TokenIndex::TryPlace(const std::vector<Entry>& entries,
     return true;
 }
 
-std::vector<std::uint32_t> TokenIndex::Targets(const std::vector<Entry>& entries,
-                                               const LongBytes& texts,
-                                               std::size_t size) const {
-    std::vector<std::uint32_t> target(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::uint64_t hash = HashOfEntry(entries[i], i, texts);
-        target[i] = static_cast<std::uint32_t>(PlaceOfHash(hash, size));
-    }
-    return target;
-}
-
-// The entries stand in their first `target.size()` places; each is carried
-// to its target, and the one it displaces on to its own, until a carried
-// entry lands on a place that no entry waits in. The places no token takes
-// are left empty.
-void TokenIndex::MoveToPlaces(std::vector<Entry>& entries, const std::vector<std::uint32_t>& target,
-                              std::size_t size) {
-    const std::size_t n = target.size();
+// The entries stand in their first n places; each is carried to its place,
+// and the one it displaces on to its own, until a carried entry lands on a
+// place that no entry waits in. An entry that has not moved stands at its
+// own number, so the carried entry's number is always known, and its place
+// is worked out as it is carried. The places no token takes are left empty.
+void TokenIndex::MoveToPlaces(std::vector<Entry>& entries, const LongBytes& texts,
+                              std::size_t size) const {
+    const std::size_t n = entries.size();
     entries.resize(size);
+    auto place_of = [&](const Entry& entry, std::size_t i) {
+        return PlaceOfHash(HashOfEntry(entry, i, texts), size);
+    };
     std::vector<bool> moved(n, false);
     std::vector<bool> filled(size, false);
     for (std::size_t i = 0; i < n; ++i) {
         if (moved[i]) continue;
         moved[i] = true;
         Entry carried = entries[i];
-        std::size_t to = target[i];
+        std::size_t to = place_of(carried, i);
         for (;;) {
             filled[to] = true;
             if (to < n && !moved[to]) {
                 moved[to] = true;
                 std::swap(carried, entries[to]);
-                to = target[to];
+                to = place_of(carried, to);
                 continue;
             }
             entries[to] = carried;

@@ -99,12 +99,9 @@ private:
     // The bytes of the long tokens among entries being placed, by number.
     using LongBytes = std::unordered_map<std::uint32_t, const char*>;
     bool TryPlace(const std::vector<Entry>& entries, const LongBytes& texts, std::size_t size);
-    // Where each entry goes in a table of `size` entries, once placed.
-    std::vector<std::uint32_t> Targets(const std::vector<Entry>& entries,
-                                       const LongBytes& texts, std::size_t size) const;
-    // Moves each entry to its target, in the entries' own room.
-    static void MoveToPlaces(std::vector<Entry>& entries, const std::vector<std::uint32_t>& target,
-                             std::size_t size);
+    // Moves each entry to its place in a table of `size` entries, in the
+    // entries' own room.
+    void MoveToPlaces(std::vector<Entry>& entries, const LongBytes& texts, std::size_t size) const;
     // The hash, with the index's salt, of entry `i`.
     std::uint64_t HashOfEntry(const Entry& entry, std::size_t i, const LongBytes& texts) const;
     std::size_t PlaceOfHash(std::uint64_t hash, std::size_t size) const;
