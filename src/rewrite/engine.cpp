@@ -255,7 +255,7 @@ void RewriteEngine::Index(const RuleBase& rules, RuleBase* let_go) {
     TrieBuilder trie(room.tokens);
     std::vector<std::string_view> plain;
     auto read = [&](std::string_view rule) {
-        if (PlainRuleTerms(rule, &plain)) {
+        if (GroupTable::TakesPlain(rule) && PlainRuleTerms(rule, &plain)) {
             for (std::size_t k = 0; k < plain.size(); ++k) {
                 const std::string_view term = plain[k];
                 if (std::any_of(term.begin(), term.end(),
