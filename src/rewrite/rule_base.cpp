@@ -66,14 +66,14 @@ void RuleBase::IndexLines() {
 namespace {
 
 // Gives back the whole pages of [data + *given, data + upto), once they make
-// a few megabytes (each call costs a system call); *given grows to the last.
-// The pages read as zeros if touched again.
+// a quarter of a megabyte (each call costs a system call); *given grows to
+// the last. The pages read as zeros if touched again.
 void GiveBackPages(const void* data, std::size_t upto, std::size_t* given) {
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto base = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t from = (base + *given + page - 1) / page * page;
     const std::uintptr_t to = (base + upto) / page * page;
-    if (to < from + (std::uintptr_t{2} << 20)) return;
+    if (to < from + (std::uintptr_t{1} << 18)) return;
     (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
     *given = to - base;
 }
