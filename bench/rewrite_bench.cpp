@@ -2,12 +2,14 @@
 // a 1,000-word article, its speed on large texts, and loading the rule base.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "article_maker.h"
 #include "rewrite/engine.h"
@@ -121,11 +123,69 @@ void BM_EngineSyntheticRules(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineSyntheticRules)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
-// A rule file of range(0) lines "{wordN|otherN}" (1,000,000 lines: 24 MB),
-// loaded and indexed: time and memory grow with the file. The counter
-// rss_per_rule_byte is the process's peak resident size over the file's size
-// (the peak of the whole run so far, so run this benchmark alone:
-// --benchmark_filter=BM_LoadManyRules).
+// A figure of this process from /proc/self/status, in bytes ("VmRSS": the
+// resident size now, "VmHWM": its peak).
+double StatusBytes(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::stod(line.substr(prefix.size())) * 1024.0;
+    }
+    return -1;
+}
+
+// What loading and indexing the rule file at `path` once adds to the resident
+// size, at its peak and once the engine is made, in a child process of its own
+// (so that nothing this process did before counts): the child resets its peak,
+// notes its size, loads, and writes the two growths to a pipe.
+struct LoadMemory {
+    double peak = -1;
+    double held = -1;
+};
+LoadMemory MeasureLoadMemory(const std::filesystem::path& path) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double before = StatusBytes("VmRSS");
+        rewrite::RuleBase rules;
+        std::string error;
+        rules.Load(path, &error);
+        const rewrite::RewriteEngine engine(std::move(rules));
+        benchmark::DoNotOptimize(&engine);
+        const LoadMemory grown{StatusBytes("VmHWM") - before, StatusBytes("VmRSS") - before};
+        const bool written = ::write(fds[1], &grown, sizeof grown) == sizeof grown;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    LoadMemory grown;
+    if (pid < 0 || ::read(fds[0], &grown, sizeof grown) != sizeof grown) grown = {};
+    ::close(fds[0]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    return grown;
+}
+
+// Loading and indexing a large rule file: the time, and the memory it takes
+// per byte of the file: peak_per_rule_byte at the peak of the loading,
+// held_per_rule_byte once the engine is made (the program's own few megabytes
+// not counted).
+void LoadLargeRuleFile(benchmark::State& state, const std::filesystem::path& path) {
+    const auto bytes = static_cast<double>(std::filesystem::file_size(path));
+    // First, while this process holds little that a child could reuse.
+    const LoadMemory grown = MeasureLoadMemory(path);
+    LoadAndIndex(state, path);
+    state.counters["peak_per_rule_byte"] = grown.peak / bytes;
+    state.counters["held_per_rule_byte"] = grown.held / bytes;
+    state.counters["rule_bytes"] = bytes;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    std::filesystem::remove(path);
+}
+
+// A rule file of range(0) lines "{wordN|otherN}" (1,000,000 lines: 24.8 MB).
 void BM_LoadManyRules(benchmark::State& state) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("quorvane-bench-rules-" + std::to_string(state.range(0)) + ".txt");
@@ -134,16 +194,19 @@ void BM_LoadManyRules(benchmark::State& state) {
         for (std::int64_t k = 0; k < state.range(0); ++k)
             out << "{word" << k << "|other" << k << "}\n";
     }
-    const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    LoadAndIndex(state, path);
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    state.counters["rss_per_rule_byte"] =
-        static_cast<double>(usage.ru_maxrss) * 1024.0 / static_cast<double>(bytes);
-    state.SetBytesProcessed(state.iterations() * bytes);
-    std::filesystem::remove(path);
+    LoadLargeRuleFile(state, path);
 }
 BENCHMARK(BM_LoadManyRules)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A rule file of range(0) lines of two to four terms, phrases among them
+// (article_maker.h; 660,000 lines: 25 MB).
+void BM_LoadManyPhraseRules(benchmark::State& state) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("quorvane-bench-phrase-rules-" + std::to_string(state.range(0)) + ".txt");
+    std::ofstream(path, std::ios::binary) << bench::MakeRules(static_cast<int>(state.range(0)), 1);
+    LoadLargeRuleFile(state, path);
+}
+BENCHMARK(BM_LoadManyPhraseRules)->Arg(660000)->Unit(benchmark::kMillisecond);
 
 // One rule line of range(0) terms: indexing costs time linear in the line,
 // so the time per term stays flat as the line grows.

@@ -6,8 +6,13 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "kit/huge_pages.h"
 #include "kit/spin.h"
@@ -46,9 +51,11 @@ namespace {
 // the room that goes unused is never touched.
 struct TableRoom {
     std::size_t tokens = 0;       // rows of the trie
-    std::size_t token_bytes = 0;  // their bytes
     std::size_t group_bytes = 0;  // the group table
 };
+
+// Rows enough for tables of tens of megabytes.
+constexpr std::size_t kManyTokens = std::size_t{1} << 20;
 
 TableRoom RoomFor(const RuleBase& rules) {
     TableRoom room;
@@ -68,7 +75,6 @@ TableRoom RoomFor(const RuleBase& rules) {
         const std::size_t copies = apostrophes == 0 ? 1 : 2;
         const std::size_t length = rule.size() + 2 * apostrophes;
         room.tokens += copies * (terms + boundaries);
-        room.token_bytes += copies * length;
         // A written-out group: its lengths, then its restored text (the
         // other terms, about the line) and its protected text (as long, and
         // a byte more per blank). A shared group: its lengths and header,
@@ -81,22 +87,35 @@ TableRoom RoomFor(const RuleBase& rules) {
     return room;
 }
 
+// Hands the memory of the tables freed so far back to the system: the
+// allocator keeps freed blocks of up to 32 MB for later use, and those of a
+// large rule base would otherwise stay with the engine. A small base is left
+// alone: its next tables would only take the memory back, page by page.
+void GiveBackFreedMemory(const TableRoom& room) {
+#ifdef __GLIBC__
+    if (room.tokens >= kManyTokens) ::malloc_trim(0);
+#else
+    (void)room;
+#endif
+}
+
 // The trie of the terms' tokens as it is built: rows numbered in the order
-// they are first reached, each known by its parent (the context it is reached
-// from) and its token. Rows are found again through an open-addressed table
-// of row numbers, each beside a fingerprint of its row's hash so that a probe
-// seldom reads a row it does not want; the tokens' bytes are kept one after
-// the other. Tens of thousands of rules cost no allocation per token, and a
-// million cost a few dozen bytes per term while they are indexed.
+// they are first reached, each known by its context (whether it is a first
+// token, or the row it is reached from and the boundary character between)
+// and its token. Each row is held as its entry in the token index it will go
+// to; the indexes are then made in the rows' own room (TokenIndex::Build), so
+// that no row is ever held twice. Rows are found again through an
+// open-addressed table of row numbers. A row costs its entry and two or
+// three slots while the rules are read, its entry and an eighth more after.
 class TrieBuilder {
 public:
-    // Room for `rows` rows of `bytes` bytes of tokens in all (TableRoom).
-    TrieBuilder(std::size_t rows, std::size_t bytes) {
+    // Room for `rows` rows (TableRoom), and for the first tokens' index made
+    // in their room.
+    explicit TrieBuilder(std::size_t rows) {
         std::size_t slots = 1024;
         while (slots < 2 * rows) slots *= 2;
         try {
-            kit::ReserveWithHugePages(&rows_, rows);
-            kit::ReserveWithHugePages(&tokens_, bytes + kTail);
+            kit::ReserveWithHugePages(&rows_, rows + rows / 8 + 1);
             kit::ReserveWithHugePages(&slots_, slots);
         } catch (const std::bad_alloc&) {
             // Room is only asked for: the tables grow as they must.
@@ -106,15 +125,17 @@ public:
 
     // The row at the end of `term` (lower case), adding rows as needed.
     std::uint32_t AddTerm(std::string_view term) {
-        std::uint64_t parent = kFirst;
+        bool first = true;
+        std::uint32_t context = 0;
         std::size_t from = 0;
         for (;;) {
             std::size_t cut = from;
             while (cut < term.size() && !IsBoundary(term[cut])) ++cut;
-            const std::uint32_t row = RowOf(parent, term.substr(from, cut - from));
+            const std::uint32_t row = RowOf(first, context, term.substr(from, cut - from));
             if (cut == term.size()) return row;
-            rows_[row].longer = true;
-            parent = ParentOf(ContextOf(row, PlaceOf(term[cut])));
+            rows_[row].row = row;
+            first = false;
+            context = ContextOf(row, PlaceOf(term[cut]));
             from = cut + 1;
         }
     }
@@ -126,104 +147,96 @@ public:
     void SetGroup(std::uint32_t row, std::uint32_t group) { rows_[row].group = group; }
 
     // Fills the two indexes: first tokens, and tokens after a context. The
-    // rows and their table are let go first, so that the indexes are built
-    // beside no more than the tokens' bytes.
+    // further tokens are taken out of the rows, and the first tokens' index
+    // is made where the rows stood.
     void Build(TokenIndex* first, TokenIndex* next) && {
-        // The indexes may read eight bytes past the last token.
-        tokens_.append(kTail, '\0');
-        std::vector<std::uint64_t>().swap(slots_);
-        std::vector<TokenIndex::TokenAt> first_tokens;
-        std::vector<TokenIndex::TokenAt> next_tokens;
+        std::vector<std::uint32_t>().swap(slots_);
         std::size_t first_count = 0;
-        for (const Row& r : rows_) first_count += r.parent == kFirst ? 1 : 0;
-        kit::ReserveWithHugePages(&first_tokens, first_count);
-        kit::ReserveWithHugePages(&next_tokens, rows_.size() - first_count);
-        for (std::uint32_t row = 0; row < rows_.size(); ++row) {
-            const Row& r = rows_[row];
-            const bool is_first = r.parent == kFirst;
-            TokenIndex::TokenAt token{is_first ? 0 : ContextFrom(r.parent), r.token_size,
-                                      r.token_at, r.group, TokenIndex::kNoRow};
-            if (r.longer) token.row = row;
-            (is_first ? first_tokens : next_tokens).push_back(token);
+        for (std::size_t row = 0; row < rows_.size(); ++row) first_count += first_[row] ? 1 : 0;
+        std::vector<TokenIndex::Entry> next_rows;
+        next_rows.reserve(rows_.size() - first_count + (rows_.size() - first_count) / 8 + 1);
+        TokenIndex::LongTexts first_long;
+        TokenIndex::LongTexts next_long;
+        std::size_t kept = 0;
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            const auto it =
+                long_.empty() ? long_.end() : long_.find(static_cast<std::uint32_t>(row));
+            if (first_[row]) {
+                if (it != long_.end())
+                    first_long.emplace_back(static_cast<std::uint32_t>(kept), std::move(it->second));
+                rows_[kept++] = rows_[row];
+            } else {
+                if (it != long_.end()) {
+                    next_long.emplace_back(static_cast<std::uint32_t>(next_rows.size()),
+                                           std::move(it->second));
+                }
+                next_rows.push_back(rows_[row]);
+            }
         }
-        std::vector<Row>().swap(rows_);
-        first->Build(tokens_, first_tokens);
-        std::vector<TokenIndex::TokenAt>().swap(first_tokens);
-        next->Build(tokens_, next_tokens);
+        rows_.resize(kept);
+        std::vector<bool>().swap(first_);
+        std::unordered_map<std::uint32_t, std::string>().swap(long_);
+        next->Build(std::move(next_rows), std::move(next_long));
+        first->Build(std::move(rows_), std::move(first_long));
     }
 
 private:
-    // A first token has no context; the others are keyed by theirs, one up.
-    static constexpr std::uint64_t kFirst = 0;
-    static std::uint64_t ParentOf(std::uint32_t context) { return std::uint64_t{context} + 1; }
-    static std::uint32_t ContextFrom(std::uint64_t parent) {
-        return static_cast<std::uint32_t>(parent - 1);
-    }
-    // A slot holds a row number in its low half and the top half of the
-    // row's hash in its high half.
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-    static constexpr std::size_t kTail = 8;
-    // The token bytes are numbered in 32 bits.
-    static constexpr std::size_t kMaxTokenBytes = 0xFFFFFFFFu - kTail;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
-    struct Row {
-        std::uint64_t parent;
-        std::uint32_t token_at;  // in tokens_
-        std::uint32_t token_size;
-        std::uint32_t group = TokenIndex::kNoGroup;
-        bool longer = false;  // some term continues past this row
-    };
-
-    std::string_view TokenOf(const Row& r) const {
-        return std::string_view(tokens_).substr(r.token_at, r.token_size);
+    // A hash of a row's key; first tokens and further ones apart.
+    std::uint64_t Hash(bool first, const TokenIndex::Entry& key, const char* text) const {
+        return token_hash::HashOf(key.head, key.tail, key.context, text, key.length,
+                                  first ? 0x5BD1E9955BD1E995ull : 0);
     }
-    static std::uint64_t Hash(std::uint64_t parent, std::string_view token) {
-        return std::hash<std::string_view>{}(token) ^ (parent * 0x9E3779B97F4A7C15ull);
+    std::uint64_t HashOfRow(std::uint32_t row) const {
+        const auto it = long_.find(row);
+        return Hash(first_[row], rows_[row], it == long_.end() ? nullptr : it->second.data());
     }
-    static std::uint64_t Fingerprint(std::uint64_t hash) { return hash & 0xFFFFFFFF00000000ull; }
 
-    std::uint32_t RowOf(std::uint64_t parent, std::string_view token) {
+    std::uint32_t RowOf(bool first, std::uint32_t context, std::string_view token) {
         if (2 * (rows_.size() + 1) > slots_.size()) Grow();
         const std::size_t mask = slots_.size() - 1;
-        const std::uint64_t hash = Hash(parent, token);
+        const TokenIndex::Entry key =
+            TokenIndex::EntryFor(context, token, TokenIndex::kNoGroup, TokenIndex::kNoRow);
+        const std::uint64_t hash = Hash(first, key, token.data());
         for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-            const std::uint64_t slot = slots_[s];
+            const std::uint32_t slot = slots_[s];
             if (slot == kEmpty) {
                 if (rows_.size() >= kMaxRows)
                     throw std::length_error("rule base: more than 1,073,741,824 rows of tokens");
-                if (tokens_.size() + token.size() > kMaxTokenBytes)
-                    throw std::length_error("rule base: its tokens take more than 4 GB");
                 const auto row = static_cast<std::uint32_t>(rows_.size());
-                slots_[s] = Fingerprint(hash) | row;
-                rows_.push_back({parent, static_cast<std::uint32_t>(tokens_.size()),
-                                 static_cast<std::uint32_t>(token.size())});
-                tokens_.append(token);
+                slots_[s] = row;
+                rows_.push_back(key);
+                first_.push_back(first);
+                if (token.size() > 16) long_.emplace(row, std::string(token));
                 return row;
             }
-            if ((slot ^ hash) >> 32 != 0) continue;
-            const auto row = static_cast<std::uint32_t>(slot);
-            if (rows_[row].parent == parent && TokenOf(rows_[row]) == token) return row;
+            const TokenIndex::Entry& r = rows_[slot];
+            if (r.head != key.head || r.tail != key.tail || r.length != key.length ||
+                r.context != key.context || first_[slot] != first)
+                continue;
+            if (token.size() <= 16 || long_.at(slot) == token) return slot;
         }
     }
 
     // Twice the slots, each row placed again: the table stays at most half full.
     void Grow() {
         const std::size_t slots = 2 * slots_.size();
-        std::vector<std::uint64_t>().swap(slots_);
+        std::vector<std::uint32_t>().swap(slots_);
         kit::ReserveWithHugePages(&slots_, slots);
         slots_.assign(slots, kEmpty);
         const std::size_t mask = slots_.size() - 1;
         for (std::uint32_t row = 0; row < rows_.size(); ++row) {
-            const std::uint64_t hash = Hash(rows_[row].parent, TokenOf(rows_[row]));
-            std::size_t s = hash & mask;
+            std::size_t s = HashOfRow(row) & mask;
             while (slots_[s] != kEmpty) s = (s + 1) & mask;
-            slots_[s] = Fingerprint(hash) | row;
+            slots_[s] = row;
         }
     }
 
-    std::vector<Row> rows_;
-    std::string tokens_;                // each token's bytes, then eight bytes at the end
-    std::vector<std::uint64_t> slots_;  // rows with fingerprints, kEmpty where none
+    std::vector<TokenIndex::Entry> rows_;  // each row as its index entry
+    std::vector<bool> first_;              // per row, whether it is a first token
+    std::unordered_map<std::uint32_t, std::string> long_;  // rows of more than 16 bytes
+    std::vector<std::uint32_t> slots_;  // row numbers, kEmpty where none
 };
 
 }  // namespace
@@ -239,10 +252,10 @@ void RewriteEngine::Index(const RuleBase& rules, RuleBase* let_go) {
     // group.
     const TableRoom room = RoomFor(rules);
     groups_.Reserve(room.group_bytes);
-    TrieBuilder trie(room.tokens, room.token_bytes);
+    TrieBuilder trie(room.tokens);
     std::vector<std::string_view> plain;
-    ForEachAppliedRule(rules, [&](std::string_view rule) {
-        if (PlainRuleTerms(rule, &plain)) {
+    auto read = [&](std::string_view rule) {
+        if (GroupTable::TakesPlain(rule) && PlainRuleTerms(rule, &plain)) {
             for (std::size_t k = 0; k < plain.size(); ++k) {
                 const std::string_view term = plain[k];
                 if (std::any_of(term.begin(), term.end(),
@@ -261,11 +274,20 @@ void RewriteEngine::Index(const RuleBase& rules, RuleBase* let_go) {
             const std::uint32_t row = trie.AddTerm(term);
             if (!trie.HasGroup(row)) trie.SetGroup(row, groups_.Add(cutter, term));
         }
+    };
+    // Nothing made of a line points into it: the text of the lines read is
+    // given back as the reading goes on.
+    ForEachAppliedRule(rules, read, [&](std::size_t i) {
+        if (let_go != nullptr) let_go->GiveBackLinesBefore(i + 1);
     });
     groups_.Finish();
-    // The trie holds its tokens' bytes: the rules are not needed any more.
-    if (let_go != nullptr) *let_go = RuleBase();
+    // The rows hold their tokens' bytes: the rules are not needed any more.
+    // Moved out, not assigned an empty base: assigning keeps a string's
+    // buffer, and the rule file's text would stay as long as the engine.
+    if (let_go != nullptr) RuleBase gone(std::move(*let_go));
+    GiveBackFreedMemory(room);
     std::move(trie).Build(&first_tokens_, &next_tokens_);
+    GiveBackFreedMemory(room);
 }
 
 RewriteResult RewriteEngine::Reescribir(std::string_view text, kit::Random& random,

@@ -254,6 +254,32 @@ TEST(RewriteEngine, LetsTheRulesGoBeforeIndexingThem) {
               "a {large|huge} dog, {don't} go");
 }
 
+TEST(RewriteEngine, ALargeBaseLetGoRewritesAsItsCopy) {
+    // Megabytes of rules, so that their text is given back while they are
+    // read; terms from its start, middle and end, phrases and apostrophes.
+    std::vector<std::string> lines;
+    for (int k = 0; k < 150000; ++k) {
+        const std::string n = std::to_string(k);
+        lines.push_back(k % 3 == 0 ? "{word" + n + "|other" + n + "}"
+                                   : "{word" + n + " o'clock|other" + n + "|third" + n + "}");
+    }
+    const RuleBase rules(lines);
+    const RewriteEngine kept(rules);
+    const RewriteEngine let_go{RuleBase(rules)};
+    std::string text = "It said";
+    for (const int k : {0, 1, 2, 3, 74999, 75000, 75001, 149997, 149998, 149999}) {
+        const std::string n = std::to_string(k);
+        text += " word" + n + " o'clock, word" + n + " o\xE2\x80\x99" "clock and other" + n + ".";
+    }
+    // The engine kept beside its rules is held to the literal loop by the
+    // tests below; the loop itself would take seconds over so many rules.
+    const RewriteResult want = kept.RewriteSpun(text);
+    EXPECT_EQ(let_go.RewriteSpun(text).spintax, want.spintax);
+    // Three replacements per rule named: "wordN" or "wordN o'clock" twice
+    // (the second with U+2019), and "otherN".
+    EXPECT_EQ(want.replacements, 30u) << want.spintax;
+}
+
 TEST(RewriteEngine, MatchesTheLiteralLoopOnGeneratedCases) {
     for (std::uint64_t seed = 0; seed < 12000; ++seed) {
         CaseMaker make(seed);

@@ -138,6 +138,26 @@ void GroupTable::Reserve(std::size_t bytes) {
     }
 }
 
+namespace {
+
+// A group's two lengths as the table holds them, each with its flag.
+void AppendLengths(std::string* data, std::size_t restored, bool shared, std::size_t shielded,
+                   bool within) {
+    const std::uint16_t lengths[2] = {
+        static_cast<std::uint16_t>(restored | (shared ? 0x8000u : 0)),
+        static_cast<std::uint16_t>(shielded | (within ? 0x8000u : 0))};
+    data->append(reinterpret_cast<const char*>(lengths), sizeof lengths);
+}
+
+}  // namespace
+
+bool GroupTable::WritesOut(const RuleCutter& rule) {
+    // A group is no longer than its rule's texts.
+    return rule.piece_count() <= kWrittenOutTerms &&
+           rule.restored().size() <= kMostWrittenOut &&
+           rule.protected_text().size() <= kMostWrittenOut;
+}
+
 std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
     const std::vector<Span> cuts = rule.CutsFor(term);
     const std::size_t at = data_.size();
@@ -145,7 +165,7 @@ std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
         if (at + record + kPadding >= kNoGroup)
             throw std::length_error("rule base: its groups take more than 4 GB");
     };
-    if (rule.piece_count() <= kWrittenOutTerms) {
+    if (WritesOut(rule)) {
         std::string restored;
         std::string shielded;
         // The restored text begins with its blank, before the rule's first
@@ -163,13 +183,8 @@ std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
         restored.append(rule.restored(), restored_from);
         shielded.append(rule.protected_text(), rule.ProtectedAt(from));
         const bool within = std::string_view(restored).substr(1) == shielded;
-        check(8 + restored.size() + (within ? 0 : shielded.size()));
-        if (shielded.size() >= GroupTexts::kWithinRestored)
-            throw std::length_error("rule base: a group of more than 2 GB");
-        const std::uint32_t lengths[2] = {
-            static_cast<std::uint32_t>(restored.size()),
-            static_cast<std::uint32_t>(shielded.size()) | (within ? GroupTexts::kWithinRestored : 0)};
-        data_.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
+        check(4 + restored.size() + (within ? 0 : shielded.size()));
+        AppendLengths(&data_, restored.size(), false, shielded.size(), within);
         data_ += restored;
         if (!within) data_ += shielded;
         return static_cast<std::uint32_t>(at);
@@ -180,24 +195,15 @@ std::uint32_t GroupTable::Add(RuleCutter& rule, std::string_view term) {
         shared_.push_back({rule.restored(), rule.protected_text()});
     }
     const SharedHeader header{rule.shared_rule_, static_cast<std::uint32_t>(cuts.size())};
-    std::size_t restored_length = rule.restored().size();
-    std::size_t protected_length = rule.protected_text().size();
     std::vector<SharedCut> mapped;
     mapped.reserve(cuts.size());
     for (const Span& cut : cuts) {
         mapped.push_back({{rule.RestoredAt(cut.begin), rule.RestoredAt(cut.end)},
                           {rule.ProtectedAt(cut.begin), rule.ProtectedAt(cut.end)}});
-        restored_length -= mapped.back().restored.end - mapped.back().restored.begin;
-        protected_length -= mapped.back().protected_text.end - mapped.back().protected_text.begin;
     }
-    if (restored_length >= GroupTexts::kShared || protected_length >= kNoGroup) {
-        throw std::length_error("rule base: a group of more than 2 GB");
-    }
-    check(8 + sizeof header + mapped.size() * sizeof(SharedCut));
-    const std::uint32_t lengths[2] = {
-        static_cast<std::uint32_t>(restored_length) | GroupTexts::kShared,
-        static_cast<std::uint32_t>(protected_length)};
-    data_.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
+    check(4 + sizeof header + mapped.size() * sizeof(SharedCut));
+    // A shared group is written from its cuts: its lengths are not read.
+    AppendLengths(&data_, 0, true, 0, false);
     data_.append(reinterpret_cast<const char*>(&header), sizeof header);
     data_.append(reinterpret_cast<const char*>(mapped.data()), mapped.size() * sizeof(SharedCut));
     return static_cast<std::uint32_t>(at);
@@ -251,16 +257,13 @@ std::uint32_t GroupTable::AddPlain(std::span<const std::string_view> terms, std:
     const std::size_t restored_length = 1 + group_length;
     const std::size_t protected_length = group_length + blanks;
     const std::size_t held = restored_length + (blanks == 0 ? 0 : protected_length);
-    if (at + 8 + held + kPadding >= kNoGroup)
+    if (at + 4 + held + kPadding >= kNoGroup)
         throw std::length_error("rule base: its groups take more than 4 GB");
-    data_.resize(at + 8 + held);
-    char* to = data_.data() + at;
-    const std::uint32_t lengths[2] = {
-        static_cast<std::uint32_t>(restored_length),
-        static_cast<std::uint32_t>(protected_length) |
-            (blanks == 0 ? GroupTexts::kWithinRestored : 0)};
-    std::memcpy(to, lengths, sizeof lengths);
-    char* restored = to + sizeof lengths;
+    data_.resize(at);
+    AppendLengths(&data_, restored_length, false, protected_length, blanks == 0);
+    data_.resize(at + 4 + held);
+    char* to = data_.data() + at + 4;
+    char* restored = to;
     *restored++ = ' ';
     *restored++ = '{';
     bool first = true;
@@ -273,7 +276,7 @@ std::uint32_t GroupTable::AddPlain(std::span<const std::string_view> terms, std:
     }
     *restored++ = '}';
     if (blanks != 0) {
-        const std::string_view group(to + sizeof lengths + 1, group_length);
+        const std::string_view group(to + 1, group_length);
         const std::string shielded = kit::Replace(group, " ", "%%", kit::CompareMode::kExact);
         std::memcpy(restored, shielded.data(), shielded.size());
     }

@@ -83,7 +83,9 @@ private:
 // (and `terms` unspecified) for any other line.
 bool PlainRuleTerms(std::string_view rule, std::vector<std::string_view>* terms);
 
-// A term's group texts as the table holds them.
+// A term's group texts as the table holds them. The table holds each
+// group's two lengths in 16 bits each, their top bits the flags below (15
+// bits of length: a longer group is held as a shared one).
 struct GroupTexts {
     static constexpr std::uint32_t kShared = 0x80000000u;
     // On the protected length: the protected text is the restored one without
@@ -117,11 +119,21 @@ public:
     // Where no group stands.
     static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
 
+    // The longest group text written out; each length is held in 15 bits.
+    static constexpr std::size_t kMostWrittenOut = 0x7FFF;
+    // Whether the groups of `rule` are written out: at most kWrittenOutTerms
+    // terms, and texts short enough.
+    static bool WritesOut(const RuleCutter& rule);
+    // Whether AddPlain may take the plain rule `rule`: its groups, even with
+    // every blank doubled, are short enough to be written out.
+    static bool TakesPlain(std::string_view rule) { return 2 * rule.size() < kMostWrittenOut; }
+
     // Adds the group of `term` (lower case) of the rule in `rule`; returns
     // where it stands. Throws std::length_error when the table would pass 4 GB.
     std::uint32_t Add(RuleCutter& rule, std::string_view term);
-    // The same for a plain rule (PlainRuleTerms): the group of its term
-    // `k` is the other terms between braces, with no cutting to work out.
+    // The same for a plain rule (PlainRuleTerms) that TakesPlain: the group of
+    // its term `k` is the other terms between braces, with no cutting to work
+    // out.
     std::uint32_t AddPlain(std::span<const std::string_view> terms, std::size_t k);
     // Room for about `bytes` bytes of groups, asked for before the first Add.
     void Reserve(std::size_t bytes);
@@ -132,9 +144,11 @@ public:
     // The same from the table's bytes, for a loop that holds them in a local.
     static GroupTexts ReadAt(const char* data, std::size_t group) {
         const char* at = data + group;
-        std::uint32_t lengths[2];
+        std::uint16_t lengths[2];
         __builtin_memcpy(lengths, at, sizeof lengths);
-        return {at + sizeof lengths, lengths[0], lengths[1]};
+        // Each flag moves from the top of 16 bits to the top of 32.
+        auto widen = [](std::uint32_t held) { return (held & 0x7FFFu) | ((held & 0x8000u) << 16); };
+        return {at + sizeof lengths, widen(lengths[0]), widen(lengths[1])};
     }
     const char* data() const { return data_.data(); }
     const char* end() const { return data_.data() + data_.size(); }

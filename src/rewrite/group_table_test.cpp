@@ -93,22 +93,51 @@ TEST(GroupTable, WrittenOutAndSharedGroupsHoldTheSameTexts) {
     for (std::size_t k = 0; k < GroupTable::kWrittenOutTerms + 4; ++k)
         many += (k > 0 ? "|" : "") + std::string(k % 3 == 0 ? "a %" : "b") + std::to_string(k);
     many += "|a %0}";
-    const std::string rules[] = {"{big|large|huge}", "{in order to|so as to|% to|%}", "{a|a|b}",
-                                 many};
+    // Rules of few terms whose texts are too long to write out: one long
+    // term, and one whose blanks, doubled, make it too long.
+    std::string doubled;
+    for (int k = 0; k < 12000; ++k) doubled += "y ";
+    const std::string rules[] = {"{big|large|huge}",
+                                 "{in order to|so as to|% to|%}",
+                                 "{a|a|b}",
+                                 many,
+                                 "{" + std::string(40000, 'x') + "|b|c}",
+                                 "{b|" + doubled + "z|c}"};
+    std::size_t shared = 0;
     for (const std::string& rule : rules) {
         GroupTable table;
         RuleCutter cutter(rule);
+        shared += GroupTable::WritesOut(cutter) ? 0 : 1;
         std::vector<std::pair<std::string, std::uint32_t>> added;
         for (const std::string& term : SplitRuleIntoTerms(rule))
             added.emplace_back(term, table.Add(cutter, term));
         table.Finish();
         for (const auto& [term, group] : added) {
-            EXPECT_EQ(table.Read(group).shared(),
-                      cutter.piece_count() > GroupTable::kWrittenOutTerms)
-                << rule;
+            EXPECT_EQ(table.Read(group).shared(), !GroupTable::WritesOut(cutter)) << rule;
             EXPECT_EQ(table.RestoredText(group), Restored(rule, term)) << rule << " / " << term;
             EXPECT_EQ(table.ProtectedText(group), Protected(rule, term)) << rule << " / " << term;
         }
+    }
+    // The rule of many terms and the two long ones.
+    EXPECT_EQ(shared, 3u);
+}
+
+TEST(RewriteEngine, RulesTooLongToWriteOutGiveTheLoopsGroups) {
+    // Plain rules of few terms whose groups are held shared: one long word,
+    // one long phrase whose blanks double; texts with and without a "%".
+    std::string phrase = "p";
+    for (int k = 0; k < 9000; ++k) phrase += " q";
+    const std::vector<std::string> lines = {"{" + std::string(40000, 'w') + "|long|big}",
+                                            "{" + phrase + "|wide|broad}"};
+    const RuleBase rules(lines);
+    const RewriteEngine engine(rules);
+    for (const std::string text :
+         {"a long, big dog and a wide. broad one", "a% long, wide and broad %"}) {
+        const RewriteResult literal = quorvane::testing::LiteralRewrite(rules, text);
+        const RewriteResult fast = engine.RewriteSpun(text);
+        EXPECT_EQ(fast.spintax, literal.spintax) << text;
+        EXPECT_EQ(fast.replacements, literal.replacements) << text;
+        EXPECT_GE(fast.replacements, 3u) << text;
     }
 }
 

@@ -1,5 +1,8 @@
 #include "rewrite/rule_base.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <new>
 
@@ -18,6 +21,8 @@ RuleBase::RuleBase(const std::vector<std::string>& lines) {
 bool RuleBase::Load(const std::filesystem::path& path, std::string* error) {
     text_.clear();
     lines_.clear();
+    given_back_ = 0;
+    given_back_lines_ = 0;
     ignored_lines_ = 0;
     // The file kit opens only regular files, without waiting on a pipe.
     if (!kit::LoadTextFile(path, &text_, error)) return false;
@@ -56,6 +61,31 @@ void RuleBase::IndexLines() {
     }
     if (start < n) keep(n);
     lines_.shrink_to_fit();
+}
+
+namespace {
+
+// Gives back the whole pages of [data + *given, data + upto), once they make
+// a quarter of a megabyte (each call costs a system call); *given grows to
+// the last. The pages read as zeros if touched again.
+void GiveBackPages(const void* data, std::size_t upto, std::size_t* given) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (base + *given + page - 1) / page * page;
+    const std::uintptr_t to = (base + upto) / page * page;
+    if (to < from + (std::uintptr_t{1} << 18)) return;
+    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    *given = to - base;
+}
+
+}  // namespace
+
+void RuleBase::GiveBackLinesBefore(std::size_t i) {
+    if (i >= lines_.size()) return;
+    // Nothing reads the lines before i again: neither their text nor where
+    // they stand.
+    GiveBackPages(text_.data(), lines_[i].begin, &given_back_);
+    GiveBackPages(lines_.data(), i * sizeof(Line), &given_back_lines_);
 }
 
 std::vector<std::string> RuleBase::lstReglas() const {

@@ -34,6 +34,11 @@ public:
     std::vector<std::string> lstReglas() const;
     // How many lines Load ignored.
     std::size_t ignored_lines() const { return ignored_lines_; }
+    // For a base read for the last time, line after line: gives the memory
+    // of the text before line `i` back to the system, so that a large rule
+    // file is not held whole beside what is made of it. The lines before `i`
+    // must not be read again.
+    void GiveBackLinesBefore(std::size_t i);
 
 private:
     // Keeps the lines of `text_` that hold no NUL byte.
@@ -45,6 +50,8 @@ private:
     };
     std::string text_;
     std::vector<Line> lines_;
+    std::size_t given_back_ = 0;        // bytes of text_ given back
+    std::size_t given_back_lines_ = 0;  // bytes of lines_ given back
     std::size_t ignored_lines_ = 0;
 };
 
@@ -54,24 +61,30 @@ inline constexpr std::string_view kTypographicApostrophe = "\xE2\x80\x99";
 // The lines the engine applies, in order: each line of the base and, after
 // each line that holds a "'", its twin with every "'" written as U+2019, so
 // that a text written with typographic apostrophes is rewritten alike. Calls
-// f(std::string_view) per line.
-template <class F>
-void ForEachAppliedRule(const RuleBase& rules, F&& f) {
+// f(std::string_view) per line, then done(i) after line i and its twin.
+template <class F, class Done>
+void ForEachAppliedRule(const RuleBase& rules, F&& f, Done&& done) {
     std::string twin;
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const std::string_view rule = rules.line(i);
         f(rule);
-        if (rule.find('\'') == std::string_view::npos) continue;
-        twin.clear();
-        for (const char c : rule) {
-            if (c == '\'') {
-                twin.append(kTypographicApostrophe);
-            } else {
-                twin.push_back(c);
+        if (rule.find('\'') != std::string_view::npos) {
+            twin.clear();
+            for (const char c : rule) {
+                if (c == '\'') {
+                    twin.append(kTypographicApostrophe);
+                } else {
+                    twin.push_back(c);
+                }
             }
+            f(std::string_view(twin));
         }
-        f(std::string_view(twin));
+        done(i);
     }
+}
+template <class F>
+void ForEachAppliedRule(const RuleBase& rules, F&& f) {
+    ForEachAppliedRule(rules, f, [](std::size_t) {});
 }
 
 // Whether `text` writes an apostrophe, and writes it only as U+2019: the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/temp_dir.h"
 
 namespace quorvane::rewrite {
@@ -48,6 +51,21 @@ TEST(RuleBase, RuleWithoutTermTable) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RuleWithoutTerm(c.rule, c.term), c.want) << c.rule << " without " << c.term;
+    }
+}
+
+TEST(RuleBase, LinesAfterThoseGivenBackStayAsTheyWere) {
+    // Some megabytes of lines, so that whole pages are given back.
+    std::vector<std::string> lines;
+    for (int k = 0; k < 400000; ++k)
+        lines.push_back("{word" + std::to_string(k) + "|other " + std::to_string(k) + "}");
+    RuleBase rules(lines);
+    for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{150000},
+                                   std::size_t{150001}, std::size_t{399999}, lines.size()}) {
+        rules.GiveBackLinesBefore(from);
+        ASSERT_EQ(rules.size(), lines.size());
+        for (std::size_t i = from; i < lines.size(); ++i)
+            ASSERT_EQ(rules.line(i), lines[i]) << "after giving back the lines before " << from;
     }
 }
 

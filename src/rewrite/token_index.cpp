@@ -1,24 +1,28 @@
 #include "rewrite/token_index.h"
 
-#include <algorithm>
-#include <numeric>
-#include <span>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
-#include "kit/huge_pages.h"
+#include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace quorvane::rewrite {
 
 using token_hash::EntryOf;
 using token_hash::FastRange;
-using token_hash::FilterBit;
-using token_hash::MakeKey;
-using token_hash::TokenKey;
+using token_hash::FilterBitOfHead;
 
 namespace {
 
 // Filter bits per token: with one bit in thirty-two set, a look-up of a word
-// that is no token passes the filter about one time in thirty-two.
+// that is no token passes the filter about one time in thirty-two. Past a
+// million tokens, half as many: the filter of a huge rule base no longer
+// fits in a cache anyway, and its memory is then worth more.
 constexpr std::size_t kFilterBitsPerToken = 32;
+constexpr std::size_t kManyTokens = std::size_t{1} << 20;
+constexpr std::size_t kFilterBitsPerManyTokens = 16;
 // The smallest filter is one 64-bit word.
 constexpr unsigned kMinFilterBits = 6;
 // Tokens per bucket, about: each bucket's 16-bit seed must place all of its
@@ -41,72 +45,107 @@ namespace token_hash {
 
 TokenIndex::TokenIndex() { Build({}); }
 
-void TokenIndex::Build(const std::vector<Token>& tokens) {
-    std::string padded;
-    std::vector<TokenAt> at;
-    at.reserve(tokens.size());
-    for (const Token& token : tokens) {
-        at.push_back({token.context, token_hash::CutLength(token.text.size()),
-                      static_cast<std::uint32_t>(padded.size()),
-                      token.entry.group, token.entry.row});
-        padded.append(token.text).append(8, '\0');
+TokenIndex::Entry TokenIndex::EntryFor(std::uint32_t context, std::string_view text,
+                                       std::uint32_t group, std::uint32_t row) {
+    // The bytes are read eight at a time: a short text from a padded copy.
+    char bytes[24] = {};
+    const char* key = text.data();
+    if (text.size() <= 16) {
+        if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
+        key = bytes;
     }
-    Build(padded, at);
+    Entry entry;
+    entry.head = token_hash::Head(key, text.size());
+    entry.tail = token_hash::Tail(key, text.size());
+    entry.length = token_hash::CutLength(text.size());
+    entry.context = context;
+    entry.group = group;
+    entry.row = row;
+    return entry;
 }
 
-void TokenIndex::Build(std::string_view padded, const std::vector<TokenAt>& tokens) {
-    const std::size_t n = tokens.size();
+void TokenIndex::Build(const std::vector<Token>& tokens) {
+    std::vector<Entry> entries;
+    entries.reserve(tokens.size() + tokens.size() / 8 + 1);
+    LongTexts long_texts;
+    for (const Token& token : tokens) {
+        if (token.text.size() > 16)
+            long_texts.emplace_back(static_cast<std::uint32_t>(entries.size()), token.text);
+        entries.push_back(EntryFor(token.context, token.text, token.entry.group, token.entry.row));
+    }
+    Build(std::move(entries), std::move(long_texts));
+}
+
+void TokenIndex::Build(std::vector<Entry>&& entries, LongTexts&& long_texts) {
+    const std::size_t n = entries.size();
     unsigned bits = kMinFilterBits;
-    while ((std::size_t{1} << bits) < kFilterBitsPerToken * n) ++bits;
+    const std::size_t per_token = n <= kManyTokens ? kFilterBitsPerToken : kFilterBitsPerManyTokens;
+    while ((std::size_t{1} << bits) < per_token * n) ++bits;
     filter_.assign((std::size_t{1} << bits) / 64, 0);
     filter_shift_ = 64 - bits;
-    for (const TokenAt& token : tokens) {
-        const std::uint64_t bit =
-            FilterBit(token.context, padded.data() + token.at, token.length, filter_shift_);
+    for (const Entry& entry : entries) {
+        const std::uint64_t bit = FilterBitOfHead(entry.context, entry.head, filter_shift_);
         filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
+    // The bytes of each long token, by entry, for its hash; the others need none.
+    LongBytes texts;
+    for (const auto& [at, text] : long_texts) texts[at] = text.data();
 
     // Two tokens whose hashes are equal cannot be told apart by any seed; a
     // new salt makes new hashes. The table has an entry per token and one in
     // eight more: a load of eight in nine still leaves the last buckets free
     // entries to find with a small seed soon, while the table stays small.
+    std::size_t size = 0;
     for (salt_ = 0;; ++salt_) {
-        if (TryBuild(padded, tokens, n + n / 8 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0))) return;
+        size = n + n / 8 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0);
+        if (TryPlace(entries, texts, size)) break;
     }
+    // The search's tables are freed: a large index gives them back to the
+    // system before its entries spread out to their places.
+#ifdef __GLIBC__
+    if (n > kManyTokens) ::malloc_trim(0);
+#endif
+    // The long tokens' texts are filed where their entries go.
+    std::vector<std::size_t> long_places;
+    for (const auto& [at, text] : long_texts)
+        long_places.push_back(PlaceOfHash(HashOfEntry(entries[at], at, texts), size));
+    MoveToPlaces(entries, texts, size);
+    long_tokens_.clear();
+    for (std::size_t k = 0; k < long_texts.size(); ++k)
+        long_tokens_[long_places[k]] = std::move(long_texts[k].second);
+    entries_ = std::move(entries);
+}
+
+std::uint64_t TokenIndex::HashOfEntry(const Entry& entry, std::size_t i,
+                                      const LongBytes& texts) const {
+    const char* text = entry.length > 16 ? texts.at(static_cast<std::uint32_t>(i)) : nullptr;
+    return token_hash::HashOf(entry.head, entry.tail, entry.context, text, entry.length, salt_);
+}
+
+std::size_t TokenIndex::PlaceOfHash(std::uint64_t hash, std::size_t size) const {
+    return EntryOf(hash, seeds_[FastRange(hash, seeds_.size())], size);
 }
 
 // Tokens go into buckets by hash; from the fullest bucket down, each bucket
 // gets the first seed that puts its tokens into free entries. The search
-// holds each entry's token number alone; the entries themselves are filled
-// once every token has its place, when the hashes are let go.
-bool TokenIndex::TryBuild(std::string_view padded, const std::vector<TokenAt>& tokens,
-                          std::size_t size) {
-    const std::size_t n = tokens.size();
-    auto key_of = [&](const TokenAt& token) {
-        return MakeKey(token.context, padded.data() + token.at, token.length, salt_);
-    };
+// holds one bit per entry, whether it is taken, and the buckets' members;
+// the entries move once every bucket has its seed.
+bool TokenIndex::TryPlace(const std::vector<Entry>& entries,
+                          const LongBytes& texts, std::size_t size) {
+    const std::size_t n = entries.size();
+    auto hash_of = [&](std::size_t i) { return HashOfEntry(entries[i], i, texts); };
     // The buckets' members one after the other, bucket by bucket (a counting
-    // sort), members in token order as before, each with its hash: a bucket
-    // is read in one piece. 32-bit numbers: the engine has fewer than 2^32
-    // tokens.
+    // sort), members in token order: a bucket is read in one piece. 32-bit
+    // numbers: the engine has fewer than 2^32 tokens.
     const std::size_t bucket_count = n / kTokensPerBucket + 1;
     std::vector<std::uint32_t> first(bucket_count + 1, 0);
-    for (const TokenAt& token : tokens) ++first[FastRange(key_of(token).hash, bucket_count) + 1];
+    for (std::size_t i = 0; i < n; ++i) ++first[FastRange(hash_of(i), bucket_count) + 1];
     for (std::size_t b = 0; b < bucket_count; ++b) first[b + 1] += first[b];
-    std::vector<std::uint64_t> hash;
-    std::vector<std::uint32_t> member;
-    kit::ReserveWithHugePages(&hash, n);
-    kit::ReserveWithHugePages(&member, n);
-    hash.resize(n);
-    member.resize(n);
+    std::vector<std::uint32_t> member(n);
     {
         std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint64_t h = key_of(tokens[i]).hash;
-            const std::uint32_t at = next[FastRange(h, bucket_count)]++;
-            hash[at] = h;
-            member[at] = static_cast<std::uint32_t>(i);
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            member[next[FastRange(hash_of(i), bucket_count)]++] = static_cast<std::uint32_t>(i);
     }
     auto bucket_size = [&](std::size_t b) { return std::size_t{first[b + 1] - first[b]}; };
     std::vector<std::uint32_t> order(bucket_count);
@@ -115,52 +154,69 @@ bool TokenIndex::TryBuild(std::string_view padded, const std::vector<TokenAt>& t
         return bucket_size(a) > bucket_size(b);
     });
 
-    constexpr std::uint32_t kFree = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> token_at;  // per entry, its token or kFree
-    kit::ReserveWithHugePages(&token_at, size);
-    token_at.assign(size, kFree);
+    std::vector<std::uint64_t> taken((size + 63) / 64, 0);
+    auto is_taken = [&](std::size_t e) { return (taken[e / 64] >> (e % 64)) & 1; };
     seeds_.assign(bucket_count, 0);
+    std::vector<std::uint64_t> hash;
     std::vector<std::size_t> at;
     for (const std::uint32_t b : order) {
         const std::size_t from = first[b];
         const std::size_t count = bucket_size(b);
         if (count == 0) break;
+        hash.clear();
+        for (std::size_t k = from; k < from + count; ++k) hash.push_back(hash_of(member[k]));
         bool placed = false;
         for (std::uint32_t seed = 0; seed <= 0xFFFF && !placed; ++seed) {
             at.clear();
-            for (std::size_t k = from; k < from + count; ++k) {
-                const std::size_t e = EntryOf(hash[k], static_cast<std::uint16_t>(seed), size);
-                if (token_at[e] != kFree || std::find(at.begin(), at.end(), e) != at.end()) break;
+            for (const std::uint64_t h : hash) {
+                const std::size_t e = EntryOf(h, static_cast<std::uint16_t>(seed), size);
+                if (is_taken(e) || std::find(at.begin(), at.end(), e) != at.end()) break;
                 at.push_back(e);
             }
             if (at.size() != count) continue;
-            for (std::size_t k = 0; k < count; ++k) token_at[at[k]] = member[from + k];
+            for (const std::size_t e : at) taken[e / 64] |= std::uint64_t{1} << (e % 64);
             seeds_[b] = static_cast<std::uint16_t>(seed);
             placed = true;
         }
         if (!placed) return false;
     }
-    std::vector<std::uint64_t>().swap(hash);
-    std::vector<std::uint32_t>().swap(member);
-
-    std::vector<Entry>().swap(entries_);
-    kit::ReserveWithHugePages(&entries_, size);
-    entries_.assign(size, Entry{});
-    long_tokens_.clear();
-    for (std::size_t e = 0; e < size; ++e) {
-        if (token_at[e] == kFree) continue;
-        const TokenAt& token = tokens[token_at[e]];
-        Entry& entry = entries_[e];
-        const TokenKey key = key_of(token);
-        entry.head = key.head;
-        entry.tail = key.tail;
-        entry.length = token.length;
-        entry.context = token.context;
-        entry.group = token.group;
-        entry.row = token.row;
-        if (token.length > 16) long_tokens_[e] = std::string(padded.substr(token.at, token.length));
-    }
     return true;
+}
+
+// The entries stand in their first n places; each is carried to its place,
+// and the one it displaces on to its own, until a carried entry lands on a
+// place that no entry waits in. An entry that has not moved stands at its
+// own number, so the carried entry's number is always known, and its place
+// is worked out as it is carried. The places no token takes are left empty.
+void TokenIndex::MoveToPlaces(std::vector<Entry>& entries, const LongBytes& texts,
+                              std::size_t size) const {
+    const std::size_t n = entries.size();
+    entries.resize(size);
+    auto place_of = [&](const Entry& entry, std::size_t i) {
+        return PlaceOfHash(HashOfEntry(entry, i, texts), size);
+    };
+    std::vector<bool> moved(n, false);
+    std::vector<bool> filled(size, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (moved[i]) continue;
+        moved[i] = true;
+        Entry carried = entries[i];
+        std::size_t to = place_of(carried, i);
+        for (;;) {
+            filled[to] = true;
+            if (to < n && !moved[to]) {
+                moved[to] = true;
+                std::swap(carried, entries[to]);
+                to = place_of(carried, to);
+                continue;
+            }
+            entries[to] = carried;
+            break;
+        }
+    }
+    for (std::size_t e = 0; e < n; ++e) {
+        if (!filled[e]) entries[e] = Entry{};
+    }
 }
 
 TokenIndex::Reader TokenIndex::Read() const {

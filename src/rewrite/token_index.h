@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorvane::rewrite {
@@ -45,20 +46,23 @@ public:
         Entry entry;  // group and row
     };
 
-    // A token whose text stands in a shared text, followed there by eight
-    // bytes that may be read: no allocation per token.
-    struct TokenAt {
-        std::uint32_t context = 0;
-        std::uint32_t length = 0;
-        std::uint32_t at = 0;  // in the shared text, which is under 4 GB
-        std::uint32_t group = kNoGroup;
-        std::uint32_t row = kNoRow;
-    };
+    // The text of a token of more than sixteen bytes, by its entry's number.
+    using LongTexts = std::vector<std::pair<std::uint32_t, std::string>>;
+
     TokenIndex();  // empty
     // Each (context, text) at most once among `tokens`.
     void Build(const std::vector<Token>& tokens);
-    // The same for tokens in `padded`.
-    void Build(std::string_view padded, const std::vector<TokenAt>& tokens);
+    // The same for tokens given as their entries (EntryFor), in no order,
+    // with the texts of the long ones by their number in `entries`. The
+    // table is made in the entries' own room, each moved to its place, so
+    // that the index is built beside little more than itself: reserve room
+    // for an eighth more entries and one beyond.
+    void Build(std::vector<Entry>&& entries, LongTexts&& long_texts);
+
+    // The entry of a token: its bytes as the look-ups compare them, its
+    // context, group and row.
+    static Entry EntryFor(std::uint32_t context, std::string_view text, std::uint32_t group,
+                          std::uint32_t row);
 
     // The table's parts in plain values: a loop that writes text through
     // char pointers would otherwise reload them from the table after every
@@ -90,7 +94,17 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
-    bool TryBuild(std::string_view padded, const std::vector<TokenAt>& tokens, std::size_t size);
+    // Finds a seed for every bucket with `size` entries in the table; the
+    // entries stay where they are.
+    // The bytes of the long tokens among entries being placed, by number.
+    using LongBytes = std::unordered_map<std::uint32_t, const char*>;
+    bool TryPlace(const std::vector<Entry>& entries, const LongBytes& texts, std::size_t size);
+    // Moves each entry to its place in a table of `size` entries, in the
+    // entries' own room.
+    void MoveToPlaces(std::vector<Entry>& entries, const LongBytes& texts, std::size_t size) const;
+    // The hash, with the index's salt, of entry `i`.
+    std::uint64_t HashOfEntry(const Entry& entry, std::size_t i, const LongBytes& texts) const;
+    std::size_t PlaceOfHash(std::uint64_t hash, std::size_t size) const;
 
     std::uint64_t salt_ = 0;
     std::vector<std::uint64_t> filter_;
@@ -151,16 +165,28 @@ struct TokenKey {
 // The bytes between the first and the last eight of a long token.
 std::uint64_t HashMiddle(std::uint64_t h, const char* key, std::size_t length);
 
-// No branch for tokens of up to sixteen bytes, which are nearly all of them.
-inline TokenKey MakeKey(std::uint32_t context, const char* key, std::size_t length,
-                        std::uint64_t salt) {
+// A token's last eight bytes when it has more than eight, else zero.
+inline std::uint64_t Tail(const char* key, std::size_t length) {
     const std::size_t last = length > 8 ? length : 8;
-    const std::uint64_t head = Head(key, length);
-    const std::uint64_t tail = Load8(key + last - 8) & (std::uint64_t{0} - (length > 8 ? 1u : 0u));
+    return Load8(key + last - 8) & (std::uint64_t{0} - (length > 8 ? 1u : 0u));
+}
+
+// The hash of a token from its head and tail; `key`, its bytes, is read only
+// when it has more than sixteen.
+inline std::uint64_t HashOf(std::uint64_t head, std::uint64_t tail, std::uint32_t context,
+                            const char* key, std::size_t length, std::uint64_t salt) {
     std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
                       ((length + (std::uint64_t{context} << 32)) * 0x165667B19E3779F9ull) ^ salt;
     if (length > 16) h = HashMiddle(h, key, length);
-    return {head, tail, h ^ (h >> 32)};
+    return h ^ (h >> 32);
+}
+
+// No branch for tokens of up to sixteen bytes, which are nearly all of them.
+inline TokenKey MakeKey(std::uint32_t context, const char* key, std::size_t length,
+                        std::uint64_t salt) {
+    const std::uint64_t head = Head(key, length);
+    const std::uint64_t tail = Tail(key, length);
+    return {head, tail, HashOf(head, tail, context, key, length, salt)};
 }
 
 // A length as an entry holds it; no token is four gigabytes long, and one that
@@ -173,11 +199,13 @@ inline std::uint32_t CutLength(std::size_t length) {
 // first eight bytes: one product for a first token (context 0). Tokens of
 // more than eight bytes that begin alike share a bit, which costs a look-up,
 // nothing more.
+inline std::uint64_t FilterBitOfHead(std::uint32_t context, std::uint64_t head, unsigned shift) {
+    return ((head + std::uint64_t{context} * 0x9E3779B97F4A7C15ull) * 0xD6E8FEB86659FD93ull) >>
+           shift;
+}
 inline std::uint64_t FilterBit(std::uint32_t context, const char* key, std::size_t length,
                                unsigned shift) {
-    return ((Head(key, length) + std::uint64_t{context} * 0x9E3779B97F4A7C15ull) *
-            0xD6E8FEB86659FD93ull) >>
-           shift;
+    return FilterBitOfHead(context, Head(key, length), shift);
 }
 
 // Where a token goes, given its bucket's seed.

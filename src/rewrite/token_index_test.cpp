@@ -63,6 +63,8 @@ TEST(TokenIndex, AgreesWithAPlainMapOnTable) {
          "\xC3\xBC"
          "ber",
          {0, 0, 0, 0, 120, TokenIndex::kNoRow}},
+        {0, "abcdefghijklmnop", {0, 0, 0, 0, 140, 9}},
+        {0, "abcdefghijklmnopq", {0, 0, 0, 0, 160, TokenIndex::kNoRow}},
     };
     const std::vector<std::pair<std::uint32_t, std::string>> probes = {
         {0, "big"},
@@ -88,6 +90,19 @@ TEST(TokenIndex, AgreesWithAPlainMapOnTable) {
         {0,
          "\xC3\xBC"
          "ber"},
+        // Sixteen bytes and more, and keys with NUL bytes, which no token has:
+        // zero-padded, they would look like a shorter token.
+        {0, "abcdefghijklmnop"},
+        {0, "abcdefghijklmno"},
+        {0, "abcdefghijklmnopq"},
+        {0, "abcdefghijklmnopr"},
+        {0, "abcdefghijklmnopqr"},
+        {0, std::string("big\0", 4)},
+        {0, std::string("\0", 1)},
+        {0, std::string("abcdefgh\0", 9)},
+        {0, std::string("abcdefghijklmnop\0", 17)},
+        {0, std::string("abcdefghijklmno\0", 16)},
+        {5, std::string("dog\0\0", 5)},
     };
     ExpectSameAsMap(tokens, probes, "table");
     ExpectSameAsMap({}, probes, "empty");
@@ -126,6 +141,16 @@ TEST(TokenIndex, AgreesWithAPlainMapOnGeneratedTokens) {
         }
         for (int k = 0; k < 200; ++k)
             probes.emplace_back(random.RandomNumber(3) == 0 ? random.RandomNumber(20) : 0, word());
+        // Some of the tokens with a NUL byte put in or after them.
+        for (std::size_t k = 0; k < tokens.size() && k < 100; ++k) {
+            std::string text = tokens[k].text;
+            if (text.empty() || random.RandomNumber(2) == 0) {
+                text.push_back('\0');
+            } else {
+                text[random.RandomNumber(text.size())] = '\0';
+            }
+            probes.emplace_back(tokens[k].context, text);
+        }
         ExpectSameAsMap(tokens, probes, "round " + std::to_string(round));
     }
 }
