@@ -67,11 +67,7 @@ void PageWriter::Push() {
         for (Job& job : open_) {
             if (job.html || job.out_of_memory) continue;
             try {
-                // What the writing needs of the page stays with the job.
-                PreparedPage page = std::move(job.page);
-                job.page.page_name = page.page_name;
-                job.page.article_path = page.article_path;
-                job.html = pages_.RenderPage(std::move(page));
+                job.html = pages_.RenderPage(job.page);
             } catch (const std::bad_alloc&) {
                 job.out_of_memory = true;
             }
@@ -147,13 +143,13 @@ void PageWriter::Run() {
 }
 
 void PageWriter::Write(Job& job) {
-    const std::string name = job.page.page_name;
-    const std::string article = job.page.article_path;
+    const std::string& name = job.page.page_name;
+    const std::string& article = job.page.article_path;
     std::string reason;
     int err = 0;
     try {
         if (job.out_of_memory) throw std::bad_alloc();
-        const std::string html = job.html ? std::move(*job.html) : pages_.RenderPage(std::move(job.page));
+        const std::string html = job.html ? std::move(*job.html) : pages_.RenderPage(job.page);
         err = WriteFileAnew(files_, staging_ / name, html, &reason);
         if (err != 0) reason = "cannot write the page: " + reason;
     } catch (const std::bad_alloc&) {

@@ -339,7 +339,7 @@ std::optional<PreparedPage> SitePages::PreparePage(const PageInput& input, bool 
     return page;
 }
 
-std::string SitePages::RenderPage(PreparedPage page) const {
+std::string SitePages::RenderPage(PreparedPage& page) const {
     std::string body = page.text_formatted ? std::move(page.formatted)
                                            : ApplyEmphasisAndQuotes(LineBreaksToHtml(page.text));
     body += page.related_links;

@@ -166,8 +166,9 @@ public:
     // read (the reason is among problems()).
     std::optional<PreparedPage> PreparePage(const PageInput& input, bool index_page);
     // The second half: the page's HTML. Reads only the templates and the
-    // settings, so pages may be rendered on several threads at once.
-    std::string RenderPage(PreparedPage page) const;
+    // settings, so pages may be rendered on several threads at once. Takes
+    // the page's formatted body; the rest of the page stays as it was.
+    std::string RenderPage(PreparedPage& page) const;
 
     // Problems met so far, in the order met; each article's read failure once.
     const std::vector<PageProblem>& problems() const { return problems_; }

@@ -23,7 +23,7 @@ std::optional<Page> MakePage(SitePages& pages, const PageInput& input, bool inde
     std::optional<PreparedPage> prepared = pages.PreparePage(input, index_page);
     if (!prepared) return std::nullopt;
     const std::string name = prepared->page_name;
-    return Page{name, pages.RenderPage(std::move(*prepared))};
+    return Page{name, pages.RenderPage(*prepared)};
 }
 
 // A small folder of articles, for the pages.
