@@ -1,7 +1,5 @@
 #include "cli/command_suggest.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +7,7 @@
 #include "cli/command_build.h"
 #include "cli/commands.h"
 #include "rewrite/rule_base.h"
+#include "rewrite/site_rewriting.h"
 #include "rewrite/suggestions.h"
 
 namespace quorvane::cli {
@@ -56,7 +55,7 @@ int RunSuggest(const CommonOptions& common, const SuggestOptions& options, std::
     std::string word;
     for (const std::string& w : options.words) word += (word.empty() ? "" : " ") + w;
     const std::filesystem::path table_path = options.suggestions.empty()
-                                                 ? common.program_folder / "suggest.txt"
+                                                 ? rewrite::SuggestionFile(common.program_folder)
                                                  : std::filesystem::path(options.suggestions);
     rewrite::SuggestionTable table;
     std::string error;
@@ -66,7 +65,7 @@ int RunSuggest(const CommonOptions& common, const SuggestOptions& options, std::
     }
     // The default rule base only marks terms: without one nothing is marked.
     const std::filesystem::path rules_path = options.rules.empty()
-                                                 ? common.program_folder / "rwdb.txt"
+                                                 ? rewrite::RuleFile(common.program_folder)
                                                  : std::filesystem::path(options.rules);
     rewrite::RuleBase rules;
     std::error_code ec;

@@ -26,6 +26,7 @@ namespace quorvane::kit {
 
 // The rule file's name in the program folder.
 inline constexpr const char* kRuleFileName = "rwdb.txt";
+inline constexpr const char* kSuggestionFileName = "suggest.txt";
 
 // What the choice of the program folder depends on, so that tests can give it.
 struct FolderEnvironment {

@@ -9,6 +9,10 @@ std::filesystem::path RuleFile(const std::filesystem::path& program_folder) {
     return program_folder / kit::kRuleFileName;
 }
 
+std::filesystem::path SuggestionFile(const std::filesystem::path& program_folder) {
+    return program_folder / kit::kSuggestionFileName;
+}
+
 LoadedRules LoadRulesAndEngine(const std::filesystem::path& rule_file) {
     LoadedRules loaded;
     std::string reason;

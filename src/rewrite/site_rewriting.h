@@ -17,6 +17,8 @@ namespace quorvane::rewrite {
 
 // The rule file of the program folder `program_folder`.
 std::filesystem::path RuleFile(const std::filesystem::path& program_folder);
+// The suggestion table of the program folder `program_folder`.
+std::filesystem::path SuggestionFile(const std::filesystem::path& program_folder);
 
 // The rules of a rule file and the engine over them, indexed once.
 struct LoadedRules {

@@ -262,15 +262,10 @@ bool SuggestionTable::ParseLines(std::string_view name, std::string* error) {
 void SuggestionTable::MarkRewritten(const RuleBase& rules) {
     rule_terms_.clear();
     for (std::size_t i = 0; i < rules.size(); ++i) {
-        std::string_view line = Trim(rules.line(i));
-        if (line.size() < 2 || line.front() != '{' || line.back() != '}') continue;
-        line = line.substr(1, line.size() - 2);
-        for (std::size_t from = 0; from <= line.size();) {
-            std::size_t bar = line.find('|', from);
-            if (bar == std::string_view::npos) bar = line.size();
-            const std::string_view term = Trim(line.substr(from, bar - from));
-            if (!term.empty()) rule_terms_.insert(kit::LowerCase(term));
-            from = bar + 1;
+        // The terms as the engine reads them: a term with a capital letter
+        // never matches the lower-cased text, so it marks nothing.
+        for (std::string& term : SplitRuleIntoTerms(rules.line(i))) {
+            if (!term.empty() && kit::LowerCase(term) == term) rule_terms_.insert(std::move(term));
         }
     }
 }

@@ -38,7 +38,8 @@ public:
     // The same from the text of a file; `name` is used in messages.
     bool Parse(std::string text, std::string_view name, std::string* error);
 
-    // Marks the candidates that are terms of `rules`.
+    // Marks the candidates that are terms of `rules`, as the engine takes
+    // them (terms written with a capital letter never match).
     void MarkRewritten(const RuleBase& rules);
     bool Rewritten(std::string_view lower_text) const;
 

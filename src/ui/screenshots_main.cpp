@@ -57,7 +57,7 @@ std::filesystem::path FreshProgramFolder(const QTemporaryDir& dir) {
     const fs::path home = dir.path().toStdString();
     for (const char* name : {"template1", "template1_novideo", "template2", "template2_novideo",
                              "appimages", "apparticles", "docs", quorvane::kit::kRuleFileName,
-                             "rwdb-LICENSE.txt", "suggest.txt"}) {
+                             "rwdb-LICENSE.txt", quorvane::kit::kSuggestionFileName}) {
         std::error_code ec;
         fs::copy(from / name, home / name, fs::copy_options::recursive, ec);
     }

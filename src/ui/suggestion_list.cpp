@@ -7,13 +7,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "rewrite/rule_base.h"
+#include "rewrite/site_rewriting.h"
 
 namespace quorvane::ui {
 namespace {
@@ -149,12 +148,14 @@ const rewrite::SuggestionTable* SuggestionList::Table() {
         table_tried_ = true;
         auto table = std::make_unique<rewrite::SuggestionTable>();
         std::string error;
-        // A missing or broken file leaves the window without suggestions: every
-        // selection then says that there is none.
-        if (table->Load(program_folder_ / "suggest.txt", &error)) {
+        // A missing or broken file leaves the window without suggestions:
+        // every selection then says why, naming the file.
+        if (table->Load(rewrite::SuggestionFile(program_folder_), &error)) {
             rewrite::RuleBase rules;
-            if (rules.Load(program_folder_ / "rwdb.txt", &error)) table->MarkRewritten(rules);
+            if (rules.Load(rewrite::RuleFile(program_folder_), &error)) table->MarkRewritten(rules);
             table_ = std::move(table);
+        } else {
+            table_error_ = QString::fromStdString(error);
         }
     }
     return table_.get();
@@ -177,7 +178,7 @@ void SuggestionList::ShowFor(QPlainTextEdit* box) {
               : std::vector<rewrite::Suggestion>{};
     if (list.empty()) {
         hide();
-        status_->setText("No suggestions for '" + word + "'.");
+        status_->setText(table ? "No suggestions for '" + word + "'." : table_error_);
         return;
     }
     source_ = box;

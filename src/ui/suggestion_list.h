@@ -56,6 +56,7 @@ private:
     QLabel* status_;
     std::unique_ptr<rewrite::SuggestionTable> table_;
     bool table_tried_ = false;
+    QString table_error_;  // why the table could not be loaded
     // What the list was made for.
     QPlainTextEdit* source_ = nullptr;
     int selection_start_ = 0;

@@ -156,6 +156,16 @@ TEST_F(SuggestionListTest, NothingUsefulSaysSoInTheStatusLine) {
     }
 }
 
+TEST_F(SuggestionListTest, ABrokenTableSaysWhyInTheStatusLine) {
+    home_.Write("suggest.txt", "big: large 0.8\n");
+    spintax_->setPlainText("a big dog");
+    DoubleClick(spintax_, "big");
+    EXPECT_FALSE(frame_->isVisible());
+    EXPECT_EQ(status_->text().toStdString(),
+              "suggestions '" + (home_.path() / "suggest.txt").string() +
+                  "' line 1: a line before [suggestions], [counts] or [bigrams]");
+}
+
 }  // namespace
 }  // namespace quorvane::ui
 
