@@ -168,7 +168,7 @@ void PageWriter::Write(Job& job) {
 }
 
 void PageWriter::CountDone(std::size_t pages) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(progress_mutex_);
     for (std::size_t i = 0; i < pages; ++i) {
         ++done_;
         if (progress_) progress_(done_);

@@ -6,8 +6,9 @@
 // Locking rule: mutex_ guards the queue of batches and everything below it;
 // the batch being filled belongs to the adding thread alone (which may render
 // its pages), and a worker renders and writes the batch it took without the
-// lock. stopped_ is set under mutex_
-// and may be read without it.
+// lock. stopped_ is set under mutex_ and may be read without it. The count
+// of pages done and the progress calls have a lock of their own, so that a
+// slow progress report never holds up the queue.
 //
 // A page owns its formatted body; its article's text and its other values
 // are views into the SitePages and its ArticleCache, which keep what they
@@ -104,8 +105,10 @@ private:
     bool closing_ = false;
     std::vector<Failure> failures_;
     std::optional<Failure> fatal_;
-    std::size_t done_ = 0;
     std::atomic<bool> stopped_ = false;
+
+    std::mutex progress_mutex_;
+    std::size_t done_ = 0;  // under progress_mutex_
 };
 
 // The number of page writers a build uses when it is not told, besides its
