@@ -54,9 +54,6 @@ struct TableRoom {
     std::size_t group_bytes = 0;  // the group table
 };
 
-// Rows enough for tables of tens of megabytes.
-constexpr std::size_t kManyTokens = std::size_t{1} << 20;
-
 TableRoom RoomFor(const RuleBase& rules) {
     TableRoom room;
     for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -80,7 +77,7 @@ TableRoom RoomFor(const RuleBase& rules) {
         // a byte more per blank). A shared group: its lengths and header,
         // and two cuts per term at most.
         const std::size_t per_term = terms <= GroupTable::kWrittenOutTerms
-                                         ? 8 + 2 * (length + 1) + boundaries
+                                         ? 4 + 2 * (length + 1) + boundaries
                                          : 8 + 8 + 2 * 16;
         room.group_bytes += copies * terms * per_term;
     }
@@ -93,7 +90,7 @@ TableRoom RoomFor(const RuleBase& rules) {
 // alone: its next tables would only take the memory back, page by page.
 void GiveBackFreedMemory(const TableRoom& room) {
 #ifdef __GLIBC__
-    if (room.tokens >= kManyTokens) ::malloc_trim(0);
+    if (room.tokens > TokenIndex::kManyTokens) ::malloc_trim(0);
 #else
     (void)room;
 #endif

@@ -259,7 +259,6 @@ std::uint32_t GroupTable::AddPlain(std::span<const std::string_view> terms, std:
     const std::size_t held = restored_length + (blanks == 0 ? 0 : protected_length);
     if (at + 4 + held + kPadding >= kNoGroup)
         throw std::length_error("rule base: its groups take more than 4 GB");
-    data_.resize(at);
     AppendLengths(&data_, restored_length, false, protected_length, blanks == 0);
     data_.resize(at + 4 + held);
     char* to = data_.data() + at + 4;

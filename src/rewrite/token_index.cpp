@@ -21,7 +21,6 @@ namespace {
 // million tokens, half as many: the filter of a huge rule base no longer
 // fits in a cache anyway, and its memory is then worth more.
 constexpr std::size_t kFilterBitsPerToken = 32;
-constexpr std::size_t kManyTokens = std::size_t{1} << 20;
 constexpr std::size_t kFilterBitsPerManyTokens = 16;
 // The smallest filter is one 64-bit word.
 constexpr unsigned kMinFilterBits = 6;

@@ -22,6 +22,10 @@ public:
     static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
     static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
     static constexpr std::uint32_t kNoLength = 0xFFFFFFFFu;
+    // Past this many tokens an index is large (tens of megabytes): its filter
+    // is leaner, and the memory freed while it is built goes back to the
+    // system at once.
+    static constexpr std::size_t kManyTokens = std::size_t{1} << 20;
 
     // Half a cache line, so that one fetch brings the whole entry. Rows and
     // groups are 32-bit numbers here (the engine refuses a rule base that
