@@ -105,9 +105,13 @@ std::string DecodeText(std::string_view bytes) {
     return DecodeCp1252(bytes);
 }
 
+bool IsTextAsIs(std::string_view bytes) {
+    return bytes.substr(0, 3) != "\xEF\xBB\xBF" && IsValidUtf8(bytes);
+}
+
 std::string DecodeText(std::string&& bytes) {
     // UTF-8 without a byte order mark, the usual case, is already the text.
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0 && IsValidUtf8(bytes)) return std::move(bytes);
+    if (IsTextAsIs(bytes)) return std::move(bytes);
     return DecodeText(std::string_view(bytes));
 }
 

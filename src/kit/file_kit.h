@@ -19,6 +19,8 @@ namespace quorvane::kit {
 std::string DecodeText(std::string_view bytes);
 // The same, reusing the storage of `bytes` when they are the text already.
 std::string DecodeText(std::string&& bytes);
+// Whether `bytes` are the text already: UTF-8 without a byte order mark.
+bool IsTextAsIs(std::string_view bytes);
 
 // The lines of a text: CRLF, LF and a lone CR each end one line; a last line
 // without a line break counts, an empty text has no line.

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "kit/file_kit.h"
-#include "kit/unicode.h"
 #include "site/derive.h"
 
 namespace quorvane::site {
@@ -20,7 +19,7 @@ ArticleCache::Entry& ArticleCache::Load(const std::string& path) {
     try {
         std::string decoded;
         std::string_view text = bytes_;
-        if (text.substr(0, 3) == "\xEF\xBB\xBF" || !kit::IsValidUtf8(text)) {
+        if (!kit::IsTextAsIs(text)) {
             decoded = kit::DecodeText(text);
             text = decoded;
         }
