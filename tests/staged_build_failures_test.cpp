@@ -150,6 +150,37 @@ TEST(StagedBuild, ABuildThatCannotFinishLeavesTheOldSite) {
     }
 }
 
+// A site outside the program's output folder is not among those its start
+// puts back: the message sends the user to the next build, which does.
+TEST(StagedBuild, AnOldSiteLeftAsideElsewhereIsPutBackByTheNextBuild) {
+    StagedSite s(10);
+    const fs::path site = s.dir.path() / "elsewhere" / "site";
+    fs::create_directories(site.parent_path());
+    s.request.site_folder = site;
+    {
+        const site::BuildReport first = s.Build();
+        ASSERT_EQ(first.status, site::BuildStatus::kDone) << first.message;
+    }
+    const auto old_site = Tree(site);
+    FailingFiles files;
+    files.exchange_error = EINVAL;
+    files.rename_errors = {0, EIO, EIO};
+    site::BuildObserver observer;
+    const site::BuildReport report = s.Build(observer, files);
+    EXPECT_EQ(report.message,
+              "The site could not be finished, so '" + site.string() +
+                  "' is left as it was.\n\nThese steps failed:\n- replace site '" + site.string() +
+                  "': cannot move the new site in: Input/output error; the old site is in '" +
+                  (site.parent_path() / ".site.aside").string() +
+                  "' (Input/output error) and is put back by the next build of this site");
+    EXPECT_FALSE(fs::exists(site));
+    site::RecoverInterruptedBuilds(s.home);
+    EXPECT_FALSE(fs::exists(site));
+    ASSERT_EQ(s.Build().status, site::BuildStatus::kDone);
+    EXPECT_TRUE(fs::is_directory(site));
+    EXPECT_EQ(Tree(site), old_site);  // the same request builds the same site
+}
+
 // Records the stages a build reaches and whether the site folder exists at each.
 class SiteAtEachStage : public site::BuildObserver {
 public:

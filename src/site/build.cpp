@@ -104,8 +104,8 @@ std::optional<BuildReport> CheckInputs(Run& run) {
     if (std::optional<BuildReport> refused = CheckBuildRequest(request)) return refused;
     const std::string& variation = request.settings.variation;
     std::string error;
-    if (!LoadTemplates(request.program_folder, variation, request.settings.video_id,
-                       &run.templates, &error)) {
+    if (!LoadTemplates(request.program_folder, variation, request.settings.video_id, &run.templates,
+                       &error)) {
         return Refused("Error", "Cannot build the site: " + error);
     }
     run.template_folder = TemplateFolder(request.program_folder, variation);
@@ -219,8 +219,12 @@ std::optional<BuildReport> SwitchByRenames(Run& run, bool replacing) {
         std::string reason = "cannot move the new site in: " + ErrnoText(err);
         if (replacing) {
             if (const int back = run.files.Rename(paths.aside, paths.site); back != 0) {
+                // The start of the program puts back the sites of its own
+                // output folder; a site elsewhere is put back by its next build.
                 reason += "; the old site is in '" + paths.aside.string() + "' (" +
-                          ErrnoText(back) + ") and is put back when the program starts next";
+                          ErrnoText(back) + ") and is put back " +
+                          (run.request.site_folder.empty() ? "when the program starts next"
+                                                           : "by the next build of this site");
             }
         }
         return NotFinished(run, BuildFailure{"replace site", paths.site.string(), reason});
