@@ -27,8 +27,8 @@ int RunBuild(const CommonOptions& common, const BuildOptions& options, std::ostr
 int RunDemo(const CommonOptions& common, const BuildOptions& options, std::ostream& out,
             std::ostream& err);
 
-// The usage texts of the two commands, and what their help adds: every
-// setting, with its value by default.
+// The usage texts of the two commands, and what their help adds: the key of
+// every setting, and the values the settings that are not plain text take.
 extern const char* const kBuildUsage;
 extern const char* const kDemoUsage;
 std::string SettingsHelp();

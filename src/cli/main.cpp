@@ -18,13 +18,8 @@
 
 namespace {
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 // The window program needs a display, or a Qt platform that needs none.
-bool WindowCanOpen() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"); }
+bool WindowCanOpen() { return !quorvane::cli::DisplaySettings().empty(); }
 
 }  // namespace
 

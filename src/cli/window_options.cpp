@@ -21,7 +21,7 @@ constexpr const char* kWindowOptions =
 
 }  // namespace
 
-std::string NoDisplayMessage(const char* program, bool no_command) {
+std::string DisplaySettings() {
     std::string set;
     for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
         const char* value = std::getenv(name);
@@ -29,6 +29,11 @@ std::string NoDisplayMessage(const char* program, bool no_command) {
             set += (set.empty() ? "" : ", ") + std::string(name) + "=" + value;
         }
     }
+    return set;
+}
+
+std::string NoDisplayMessage(const char* program, bool no_command) {
+    const std::string set = DisplaySettings();
     std::string text = std::string(program) + ": ";
     if (set.empty()) {
         text += no_command ? "no command given, and there" : "there";

@@ -9,6 +9,11 @@
 
 namespace quorvane::cli {
 
+// The display settings a window can open on, "NAME=value" joined by ", ";
+// empty when none is set (DISPLAY, WAYLAND_DISPLAY, or QT_QPA_PLATFORM,
+// which names a display of its own).
+std::string DisplaySettings();
+
 // The message of `program` when the main window cannot open: no display is
 // set (DISPLAY, WAYLAND_DISPLAY; QT_QPA_PLATFORM names a display of its own),
 // or the one set cannot be opened. `no_command` opens it with "no command
