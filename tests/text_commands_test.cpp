@@ -121,6 +121,39 @@ TEST(Cli, RewriteSpinsTheDressedGroups) {
     EXPECT_EQ(seen, (std::set<std::string>{"a Big dog", "a Large dog", "a Huge dog"}));
 }
 
+// A long text is rewritten and spun a piece at a time: its variant is the
+// spin of its whole spintax with the same seed, also where a "{" left open
+// (by the text, or by a rule line that opens more than it closes) is closed
+// by a "}" in another piece.
+TEST(Cli, ALongTextSpinsAsItsWholeSpintax) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|large|huge}\n{dog|hound|pooch}\n");
+    const auto open = dir.Write("open.txt", "{big|large|{huge}\n{red|crimson}}\n");
+    std::string lines;
+    while (lines.size() < 3 * 256 * 1024) lines += "A big dog, a Big dog: the big dog ran.\n";
+    const struct {
+        fs::path rules;
+        std::string text;
+    } cases[] = {
+        {rules, lines},
+        {rules, "a {big dog,\n" + lines},
+        {open, lines + std::string(300 * 1024, 'x') + "\na red dog\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome spintax =
+            Command({"rewrite", "--rules", c.rules.string(), "--spintax", "-"}, c.text);
+        ASSERT_EQ(spintax.status, 0);
+        for (const char* seed : {"1", "2"}) {
+            const Outcome spun =
+                Command({"rewrite", "--rules", c.rules.string(), "--seed", seed, "-"}, c.text);
+            EXPECT_EQ(spun.err, spintax.err);
+            const Outcome whole = Command({"spin", "--seed", seed, "-"}, spintax.out);
+            ASSERT_EQ(spun.out.size(), whole.out.size()) << c.rules << " seed " << seed;
+            EXPECT_TRUE(spun.out == whole.out) << c.rules << " seed " << seed;
+        }
+    }
+}
+
 TEST(Cli, RewriteIgnoresRuleLinesHoldingANulAndSaysHowMany) {
     TempDir dir;
     const auto rules = dir.Write("rules.txt", "{big|lar\0ge}\n{red|crim\0son}\n{dog|hound}\n"s);

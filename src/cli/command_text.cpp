@@ -156,16 +156,29 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
             << "' holds no rule; no word is replaced\n";
     }
     const rewrite::RewriteEngine engine(std::move(rules));
+    const rewrite::RewriteOptions rewriting{.keep_capitals = options.keep_capitals,
+                                            .keep_original = options.keep_original};
     kit::Random random = common.MakeRandom();
-    const rewrite::RewriteResult result = engine.Reescribir(
-        text, random,
-        {.keep_capitals = options.keep_capitals, .keep_original = options.keep_original});
-    // Not a conditional expression: its two sides would copy the spintax.
-    if (options.spintax) {
-        out << result.spintax;
-    } else {
-        out << kit::Spin(result.spintax, random);
-    }
+    // Spintax already in the text is resolved first, as for an article.
+    if (text.find('{') != std::string::npos) text = kit::Spin(text, random);
+    // A piece at a time, each written as soon as it is made: a long text
+    // never has its whole spintax in memory. A piece spins alone as it would
+    // in the whole text until one leaves a "{" open, which a "}" further on
+    // could close: from there on the spintax is spun as one.
+    std::string rest;
+    bool spin_rest_whole = false;
+    const rewrite::RewriteResult result =
+        engine.RewriteSpunInPieces(text, rewriting, [&](std::string_view spintax) {
+            if (options.spintax) {
+                out << spintax;
+            } else if (spin_rest_whole || kit::LeavesGroupOpen(spintax)) {
+                spin_rest_whole = true;
+                rest.append(spintax);
+            } else {
+                out << kit::Spin(spintax, random);
+            }
+        });
+    if (spin_rest_whole) out << kit::Spin(rest, random);
     err << result.Report() << "\n";
     return kExitDone;
 }

@@ -1,6 +1,7 @@
 #include "kit/spin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -19,6 +20,37 @@ struct Groups {
     std::vector<std::size_t> seps;  // positions of the "|" of each group
 };
 
+// The first "{", "|" or "}" at or after `from`, or the text's size. Eight
+// bytes at a time: a word with none of the three bytes (0x7B to 0x7D) is
+// passed over whole, which makes most of the prose between groups cheap.
+std::size_t NextSpintaxCharacter(std::string_view text, std::size_t from) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    while (from < text.size()) {
+        if (from + 8 <= text.size()) {
+            std::uint64_t x;
+            std::memcpy(&x, text.data() + from, 8);
+            // Each byte below 0x80 that lies strictly between 0x7A and 0x7E
+            // sets its top bit; no carry crosses bytes ("hasbetween" of the
+            // bit-twiddling hacks).
+            const std::uint64_t low = x & kLow7;
+            const std::uint64_t between =
+                ((kOnes * (127 + 0x7E)) - low) & ~x & (low + kOnes * (127 - 0x7A)) & kHigh;
+            if (between == 0) {
+                from += 8;
+                continue;
+            }
+        }
+        const std::size_t stop = std::min(text.size(), from + 8);
+        for (; from < stop; ++from) {
+            const char c = text[from];
+            if (c == '{' || c == '|' || c == '}') return from;
+        }
+    }
+    return text.size();
+}
+
 // Pairs braces with a stack: a "}" closes the nearest open "{". Braces left
 // unpaired can only stand outside every group, so inside a group every "{" is
 // paired and every "|" at its own level separates its options.
@@ -29,7 +61,8 @@ Groups FindGroups(std::string_view text) {
     std::vector<std::size_t> pending_start;  // per stack entry, its start in `pending`
     const auto opens = static_cast<std::size_t>(std::count(text.begin(), text.end(), '{'));
     for (auto* v : {&g.open, &g.close, &g.sep_begin, &g.sep_count}) v->reserve(opens);
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = NextSpintaxCharacter(text, 0); i < text.size();
+         i = NextSpintaxCharacter(text, i + 1)) {
         const char c = text[i];
         if (c == '{') {
             stack.push_back(g.open.size());
@@ -58,6 +91,19 @@ Groups FindGroups(std::string_view text) {
 }
 
 }  // namespace
+
+bool LeavesGroupOpen(std::string_view spintax) {
+    std::size_t depth = 0;
+    for (std::size_t i = NextSpintaxCharacter(spintax, 0); i < spintax.size();
+         i = NextSpintaxCharacter(spintax, i + 1)) {
+        if (spintax[i] == '{') {
+            ++depth;
+        } else if (spintax[i] == '}' && depth > 0) {
+            --depth;
+        }
+    }
+    return depth > 0;
+}
 
 std::string Spin(std::string_view text, Random& random) {
     if (text.find('{') == std::string_view::npos) return std::string(text);

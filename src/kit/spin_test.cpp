@@ -42,6 +42,33 @@ TEST(Spin, VariantsTable) {
     for (const auto& c : cases) EXPECT_EQ(Variants(c.text), c.want) << c.text;
 }
 
+// The spinner passes over eight bytes at a time that hold no brace or bar:
+// braces at every place in such a word are still found, and bytes that differ
+// from "{", "|" and "}" only in their top bit (0xFB to 0xFD) are text.
+TEST(Spin, FindsBracesAtEveryPlaceOfAWordAndNoneInBytesAboveAscii) {
+    for (std::size_t pad = 0; pad <= 17; ++pad) {
+        const std::string before(pad, 'a');
+        const std::string after(17 - pad, 'c');
+        const std::string high = "\xFB\xFC\xFD";
+        const std::string text = before + high + "{b|d}" + after + high + "|x}";
+        const std::set<std::string> want = {before + high + "b" + after + high + "|x}",
+                                            before + high + "d" + after + high + "|x}"};
+        EXPECT_EQ(Variants(text), want) << "pad " << pad;
+    }
+}
+
+TEST(Spin, LeavesGroupOpenTable) {
+    const struct {
+        const char* text;
+        bool open;
+    } cases[] = {
+        {"", false},          {"plain | text", false}, {"{a|b}", false},
+        {"{a|{b}", true},     {"}{", true},            {"{a}}", false},
+        {"x {a|b} {", true},  {"{{a}|b}}", false},     {"{\xFB{", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LeavesGroupOpen(c.text), c.open) << c.text;
+}
+
 TEST(Spin, SameSeedSameVariant) {
     const std::string text = "{a|b|c} {d|e|f} {g|h|i} {j|k|{l|m}}";
     Random one(42), two(42), other(43);

@@ -394,17 +394,18 @@ struct Walk {
 // time: gather the candidates, locate them, match them, then write the
 // matches taken so far (step 4); a component still open waits for the next
 // stretch (invariant 5).
-RewriteResult RewriteEngine::RewriteSpun(std::string_view text,
-                                         const RewriteOptions& options) const {
-    const ScannedText scan = ScanText(text);
-    RewriteResult result;
-    result.words = scan.words;
+std::string RewriteEngine::Rewrite(std::string_view text, const RewriteOptions& options,
+                                   ScannedText* scan_room, std::string storage,
+                                   RewriteResult* counts) const {
+    ScanText(text, scan_room);
+    const ScannedText& scan = *scan_room;
+    counts->words += scan.words;
 
-    SpintaxWriter writer(text, scan, groups_, options);
+    SpintaxWriter writer(text, scan, groups_, options, std::move(storage));
     Components components;
     auto write_taken = [&] {
         const std::span<const Match> taken = components.taken();
-        result.replacements += taken.size();
+        counts->replacements += taken.size();
         writer.WriteTaken(taken);
         components.DropTaken();
     };
@@ -430,9 +431,58 @@ RewriteResult RewriteEngine::RewriteSpun(std::string_view text,
     }
     components.Close();
     write_taken();
-    result.spintax = writer.Finish();
+    return writer.Finish();
+}
+
+RewriteResult RewriteEngine::RewriteSpun(std::string_view text,
+                                         const RewriteOptions& options) const {
+    ScannedText scan;
+    RewriteResult result;
+    result.spintax = Rewrite(text, options, &scan, {}, &result);
     if (result.replacements > 0 && WritesOnlyTypographicApostrophes(text)) {
         WriteApostrophesTypographic(&result.spintax);
+    }
+    return result;
+}
+
+namespace {
+
+// Where the piece of a long text that starts at `from` ends: after the last
+// line break in its first kPieceBytes bytes, or after the first line break
+// past them; at the text's end when there is none.
+std::size_t PieceEnd(std::string_view text, std::size_t from) {
+    if (text.size() - from <= RewriteEngine::kPieceBytes) return text.size();
+    const std::size_t last = text.substr(from, RewriteEngine::kPieceBytes).rfind('\n');
+    if (last != std::string_view::npos) return from + last + 1;
+    const std::size_t next = text.find('\n', from + RewriteEngine::kPieceBytes);
+    return next == std::string_view::npos ? text.size() : next + 1;
+}
+
+}  // namespace
+
+// No match crosses a line break: a term's tokens hold none, and a match
+// begins after a blank. Nothing that dresses a match looks back past the
+// blank before it. So the pieces are rewritten as the whole text would be;
+// only whether the text writes its apostrophes typographically is a matter
+// of the whole text, and it is asked once.
+RewriteResult RewriteEngine::RewriteSpunInPieces(
+    std::string_view text, const RewriteOptions& options,
+    const std::function<void(std::string_view)>& write) const {
+    RewriteResult result;
+    ScannedText scan;
+    std::string spintax;
+    int typographic = -1;  // not asked yet
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = PieceEnd(text, from);
+        const std::uint64_t before = result.replacements;
+        spintax = Rewrite(text.substr(from, end - from), options, &scan, std::move(spintax),
+                          &result);
+        if (result.replacements > before) {
+            if (typographic < 0) typographic = WritesOnlyTypographicApostrophes(text) ? 1 : 0;
+            if (typographic == 1) WriteApostrophesTypographic(&spintax);
+        }
+        write(spintax);
+        from = end;
     }
     return result;
 }

@@ -10,7 +10,9 @@
 // explains how the engine gets there in one pass over the text, and numbers
 // the invariants that the comments cite.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include "rewrite/dressing.h"
 #include "rewrite/group_table.h"
 #include "rewrite/rule_base.h"
+#include "rewrite/text_scan.h"
 #include "rewrite/token_index.h"
 
 namespace quorvane::rewrite {
@@ -59,10 +62,25 @@ public:
     // The rewrite of a text that is already spun.
     RewriteResult RewriteSpun(std::string_view text, const RewriteOptions& options = {}) const;
 
+    // The same for a long text, a piece at a time: each piece ends after a
+    // line break, and its spintax is handed to `write` as soon as it is made.
+    // The pieces, one after the other, are RewriteSpun's spintax; the result
+    // holds the counts and no spintax. Each piece is made in the memory of
+    // the one before, so a text of any length costs what a piece does.
+    RewriteResult RewriteSpunInPieces(std::string_view text, const RewriteOptions& options,
+                                      const std::function<void(std::string_view)>& write) const;
+    // About how long a piece is: the scan and the spintax of one stay in the
+    // processor's second-level cache.
+    static constexpr std::size_t kPieceBytes = 256 * 1024;
+
 private:
     // Reads the rules into the tables; lets go of `let_go` (the rules, or
     // null) before the indexes are built.
     void Index(const RuleBase& rules, RuleBase* let_go);
+    // The spintax of `text`, scanned into `scan` and written into the memory
+    // of `storage`; adds its words and replacements to `counts`.
+    std::string Rewrite(std::string_view text, const RewriteOptions& options, ScannedText* scan,
+                        std::string storage, RewriteResult* counts) const;
 
     // The group of every term that can take a match; where a group stands
     // orders its term as the loop does (invariant 4).

@@ -305,3 +305,57 @@ TEST(RewriteEngine, MatchesTheLiteralLoopOnGeneratedCases) {
 
 }  // namespace
 }  // namespace quorvane::rewrite
+
+namespace quorvane::rewrite {
+namespace {
+
+// The pieces of a long text, one after the other, and the counts.
+RewriteResult InPieces(const RewriteEngine& engine, std::string_view text,
+                       const RewriteOptions& options, std::vector<std::string>* pieces) {
+    RewriteResult counts = engine.RewriteSpunInPieces(
+        text, options, [&](std::string_view piece) { pieces->emplace_back(piece); });
+    for (const std::string& piece : *pieces) counts.spintax += piece;
+    return counts;
+}
+
+TEST(RewriteEngine, ALongTextRewrittenInPiecesIsTheWholeRewrite) {
+    for (std::uint64_t seed = 0; seed < 24; ++seed) {
+        CaseMaker make(seed);
+        const RuleBase rules(make.Rules());
+        const RewriteEngine engine(rules);
+        // Lines of generated text past three pieces, then one line longer
+        // than a piece, then a few more.
+        std::string text;
+        while (text.size() < 3 * RewriteEngine::kPieceBytes) text += make.Text() + "\n";
+        while (text.size() < 5 * RewriteEngine::kPieceBytes) text += " " + make.Text();
+        for (int k = 0; k < 40; ++k) text += "\n" + make.Text();
+        const RewriteOptions options{(seed & 1) != 0, (seed & 2) != 0};
+        std::vector<std::string> pieces;
+        const RewriteResult whole = engine.RewriteSpun(text, options);
+        const RewriteResult pieced = InPieces(engine, text, options, &pieces);
+        ASSERT_EQ(pieced.spintax, whole.spintax) << "seed " << seed;
+        EXPECT_EQ(pieced.Report(), whole.Report()) << "seed " << seed;
+        ASSERT_GE(pieces.size(), 4u) << "seed " << seed;
+        for (std::size_t k = 0; k + 1 < pieces.size(); ++k)
+            EXPECT_TRUE(pieces[k].ends_with('\n')) << "seed " << seed << " piece " << k;
+    }
+}
+
+TEST(RewriteEngine, PiecesWriteTypographicApostrophesOnlyWhenTheWholeTextDoes) {
+    const RewriteEngine engine(RuleBase({"{do not|don't}"}));
+    std::string curly;
+    while (curly.size() < 2 * RewriteEngine::kPieceBytes)
+        curly += "We do not know what it\xE2\x80\x99s for.\n";
+    for (const std::string& text : {curly, curly + "It's what we do not say.\n"}) {
+        std::vector<std::string> pieces;
+        const RewriteResult pieced = InPieces(engine, text, {}, &pieces);
+        EXPECT_EQ(pieced.spintax, engine.RewriteSpun(text).spintax);
+        EXPECT_GE(pieces.size(), 2u);
+    }
+    std::vector<std::string> pieces;
+    EXPECT_EQ(InPieces(engine, curly, {}, &pieces).spintax.substr(0, 42),
+              "We {don\xE2\x80\x99t} know what it\xE2\x80\x99s for.\nWe {don");
+}
+
+}  // namespace
+}  // namespace quorvane::rewrite

@@ -7,13 +7,14 @@ namespace quorvane::rewrite {
 
 // Twice the text: room for about one group per word before the buffer grows.
 SpintaxWriter::SpintaxWriter(std::string_view text, const ScannedText& scan,
-                             const GroupTable& groups, const RewriteOptions& options)
+                             const GroupTable& groups, const RewriteOptions& options,
+                             std::string storage)
     : text_(text),
       scan_(scan),
       groups_(groups),
       options_(options),
       percent_(scan.percent),
-      out_(2 * text.size()) {}
+      out_(2 * text.size(), std::move(storage)) {}
 
 Dress SpintaxWriter::DressAt(std::size_t start, std::size_t end) const {
     return DressFor(text_.substr(0, start), text_.substr(start + 1, end - 2 - start), options_);

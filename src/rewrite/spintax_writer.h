@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kit/huge_pages.h"
 #include "rewrite/dressing.h"
@@ -46,9 +47,13 @@ public:
     // inside the second-level cache.
     static constexpr std::size_t kStep = 64 * 1024;
 
-    explicit OutputBuffer(std::size_t capacity) {
+    // `storage`: a string whose memory is used again (its bytes are not kept).
+    explicit OutputBuffer(std::size_t capacity, std::string storage = {})
+        : data_(std::move(storage)) {
+        data_.clear();
+        const std::size_t had = data_.capacity();
         data_.reserve(std::max<std::size_t>(capacity, 4 * kBlock));
-        kit::AdviseHugePages(data_.data(), data_.capacity());
+        if (data_.capacity() != had) kit::AdviseHugePages(data_.data(), data_.capacity());
     }
 
     // `readable`: how many bytes from text.data() on may be read.
@@ -99,7 +104,8 @@ private:
 // lower-cases to "%", so the pass's ignoring of case changes nothing.
 class BlankRestorer {
 public:
-    explicit BlankRestorer(std::size_t size) : out_(size) {}
+    explicit BlankRestorer(std::size_t size, std::string storage = {})
+        : out_(size, std::move(storage)) {}
 
     void Write(std::string_view text) {
         std::size_t pos = 0;
@@ -147,9 +153,9 @@ private:
 class SpintaxWriter {
 public:
     // `text` and `scan` (its scan), `groups` and `options` must outlive the
-    // writer.
+    // writer; the output is written into the memory of `storage`.
     SpintaxWriter(std::string_view text, const ScannedText& scan, const GroupTable& groups,
-                  const RewriteOptions& options);
+                  const RewriteOptions& options, std::string storage = {});
 
     // Writes the text up to each match, then the match's group and boundary
     // character. The matches are in text order, after any written before.

@@ -196,9 +196,15 @@ void MarkBoundaries(ScannedText* scan) {
 
 ScannedText ScanText(std::string_view text) {
     ScannedText scan;
-    LowerAndCount(text, &scan);
-    MarkBoundaries(&scan);
+    ScanText(text, &scan);
     return scan;
+}
+
+void ScanText(std::string_view text, ScannedText* scan) {
+    scan->offset.clear();
+    scan->words = 0;
+    LowerAndCount(text, scan);
+    MarkBoundaries(scan);
 }
 
 }  // namespace quorvane::rewrite

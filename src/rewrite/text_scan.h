@@ -102,5 +102,8 @@ struct ScannedText {
 };
 
 ScannedText ScanText(std::string_view text);
+// The same into `scan`, whose memory is used again: what rewriting a long
+// text a piece at a time scans each piece into.
+void ScanText(std::string_view text, ScannedText* scan);
 
 }  // namespace quorvane::rewrite
