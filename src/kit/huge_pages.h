@@ -5,7 +5,10 @@
 // pages (2 MB) where the system gives them on request cuts that 512 times.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +27,50 @@ void ReserveWithHugePages(Container* container, std::size_t count) {
     AdviseHugePages(container->data(),
                     container->capacity() * sizeof(typename Container::value_type));
 }
+
+// Memory for a table of kHugeFrom bytes or more, in whole huge pages aligned
+// to them and asked to be backed by huge pages; FreeHuge gives it back with
+// the same size. On Linux a 4 KB page costs a fault when it is first written
+// (about 10 microseconds on a virtual machine), a 2 MB page one fault for
+// all of it, so a table of megabytes fills many times faster. Throws
+// std::bad_alloc.
+// Under AddressSanitizer every block comes from the heap, where the
+// sanitizer can watch its bounds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kHugeFrom = SIZE_MAX;
+#else
+inline constexpr std::size_t kHugeFrom = std::size_t{1} << 20;
+#endif
+void* AllocateHuge(std::size_t bytes);
+void FreeHuge(void* data, std::size_t bytes) noexcept;
+
+// An allocator for containers that become tables of megabytes: blocks of
+// kHugeFrom bytes or more through AllocateHuge, smaller ones from the heap.
+template <class T>
+struct HugePageAllocator {
+    using value_type = T;
+    HugePageAllocator() = default;
+    template <class U>
+    HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        if (n * sizeof(T) < kHugeFrom) return std::allocator<T>().allocate(n);
+        return static_cast<T*>(AllocateHuge(n * sizeof(T)));
+    }
+    void deallocate(T* data, std::size_t n) noexcept {
+        if (n * sizeof(T) < kHugeFrom) {
+            std::allocator<T>().deallocate(data, n);
+        } else {
+            FreeHuge(data, n * sizeof(T));
+        }
+    }
+    friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }
+};
+
+template <class T>
+using HugeVector = std::vector<T, HugePageAllocator<T>>;
+using HugeString = std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>>;
 
 // Texts copied into large blocks backed by huge pages, each staying at its
 // address until the pool goes: for many small texts that are read once and

@@ -27,3 +27,33 @@ TEST(TextPool, EveryTextStaysInPlaceWhileMoreAreAdded) {
 
 }  // namespace
 }  // namespace quorvane::kit
+
+namespace quorvane::kit {
+namespace {
+
+// A table grows from the heap into huge pages and on: what it holds moves
+// with it, and a block of kHugeFrom bytes or more starts on a huge page.
+TEST(HugePageAllocator, TablesKeepWhatTheyHoldAsTheyGrowIntoHugePages) {
+    HugeVector<std::uint32_t> table;
+    HugeString text;
+    for (std::uint32_t i = 0; i < 3'000'000; ++i) {
+        table.push_back(i * 7);
+        text.push_back(static_cast<char>('a' + i % 26));
+    }
+    for (std::uint32_t i = 0; i < table.size(); ++i) ASSERT_EQ(table[i], i * 7) << i;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        ASSERT_EQ(text[i], static_cast<char>('a' + i % 26)) << i;
+    if (kHugeFrom != SIZE_MAX) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table.data()) % (std::uintptr_t{2} << 20), 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(text.data()) % (std::uintptr_t{2} << 20), 0u);
+    }
+    HugeVector<std::uint32_t> moved = std::move(table);
+    EXPECT_EQ(moved.at(2'999'999), 2'999'999u * 7);
+    moved.shrink_to_fit();
+    moved.resize(10);
+    moved.shrink_to_fit();
+    EXPECT_EQ(moved.back(), 63u);
+}
+
+}  // namespace
+}  // namespace quorvane::kit

@@ -112,8 +112,8 @@ public:
         std::size_t slots = 1024;
         while (slots < 2 * rows) slots *= 2;
         try {
-            kit::ReserveWithHugePages(&rows_, rows + rows / 8 + 1);
-            kit::ReserveWithHugePages(&slots_, slots);
+            rows_.reserve(rows + rows / 8 + 1);
+            slots_.reserve(slots);
         } catch (const std::bad_alloc&) {
             // Room is only asked for: the tables grow as they must.
         }
@@ -147,10 +147,10 @@ public:
     // further tokens are taken out of the rows, and the first tokens' index
     // is made where the rows stood.
     void Build(TokenIndex* first, TokenIndex* next) && {
-        std::vector<std::uint32_t>().swap(slots_);
+        Slots().swap(slots_);
         std::size_t first_count = 0;
         for (std::size_t row = 0; row < rows_.size(); ++row) first_count += first_[row] ? 1 : 0;
-        std::vector<TokenIndex::Entry> next_rows;
+        TokenIndex::Entries next_rows;
         next_rows.reserve(rows_.size() - first_count + (rows_.size() - first_count) / 8 + 1);
         TokenIndex::LongTexts first_long;
         TokenIndex::LongTexts next_long;
@@ -219,8 +219,8 @@ private:
     // Twice the slots, each row placed again: the table stays at most half full.
     void Grow() {
         const std::size_t slots = 2 * slots_.size();
-        std::vector<std::uint32_t>().swap(slots_);
-        kit::ReserveWithHugePages(&slots_, slots);
+        Slots().swap(slots_);
+        slots_.reserve(slots);
         slots_.assign(slots, kEmpty);
         const std::size_t mask = slots_.size() - 1;
         for (std::uint32_t row = 0; row < rows_.size(); ++row) {
@@ -230,10 +230,11 @@ private:
         }
     }
 
-    std::vector<TokenIndex::Entry> rows_;  // each row as its index entry
+    TokenIndex::Entries rows_;  // each row as its index entry
     std::vector<bool> first_;              // per row, whether it is a first token
     std::unordered_map<std::uint32_t, std::string> long_;  // rows of more than 16 bytes
-    std::vector<std::uint32_t> slots_;  // row numbers, kEmpty where none
+    using Slots = kit::HugeVector<std::uint32_t>;
+    Slots slots_;  // row numbers, kEmpty where none
 };
 
 }  // namespace

@@ -132,7 +132,7 @@ std::string RuleCutter::Without(std::string_view term) {
 
 void GroupTable::Reserve(std::size_t bytes) {
     try {
-        kit::ReserveWithHugePages(&data_, std::min<std::size_t>(bytes, kNoGroup) + kPadding);
+        data_.reserve(std::min<std::size_t>(bytes, kNoGroup) + kPadding);
     } catch (const std::bad_alloc&) {
         // Room is only asked for: the table grows as it must.
     }
@@ -141,7 +141,7 @@ void GroupTable::Reserve(std::size_t bytes) {
 namespace {
 
 // A group's two lengths as the table holds them, each with its flag.
-void AppendLengths(std::string* data, std::size_t restored, bool shared, std::size_t shielded,
+void AppendLengths(kit::HugeString* data, std::size_t restored, bool shared, std::size_t shielded,
                    bool within) {
     const std::uint16_t lengths[2] = {
         static_cast<std::uint16_t>(restored | (shared ? 0x8000u : 0)),

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/huge_pages.h"
+
 namespace quorvane::rewrite {
 
 // A stretch of a text, [begin, end).
@@ -185,7 +187,7 @@ private:
     template <class F>
     void ForEachPiece(const GroupTexts& group, bool restored, F&& f) const;
 
-    std::string data_;
+    kit::HugeString data_;
     std::vector<SharedRule> shared_;
 };
 

@@ -64,7 +64,7 @@ TokenIndex::Entry TokenIndex::EntryFor(std::uint32_t context, std::string_view t
 }
 
 void TokenIndex::Build(const std::vector<Token>& tokens) {
-    std::vector<Entry> entries;
+    Entries entries;
     entries.reserve(tokens.size() + tokens.size() / 8 + 1);
     LongTexts long_texts;
     for (const Token& token : tokens) {
@@ -75,7 +75,7 @@ void TokenIndex::Build(const std::vector<Token>& tokens) {
     Build(std::move(entries), std::move(long_texts));
 }
 
-void TokenIndex::Build(std::vector<Entry>&& entries, LongTexts&& long_texts) {
+void TokenIndex::Build(Entries&& entries, LongTexts&& long_texts) {
     const std::size_t n = entries.size();
     unsigned bits = kMinFilterBits;
     const std::size_t per_token = n <= kManyTokens ? kFilterBitsPerToken : kFilterBitsPerManyTokens;
@@ -129,7 +129,7 @@ std::size_t TokenIndex::PlaceOfHash(std::uint64_t hash, std::size_t size) const 
 // gets the first seed that puts its tokens into free entries. The search
 // holds one bit per entry, whether it is taken, and the buckets' members;
 // the entries move once every bucket has its seed.
-bool TokenIndex::TryPlace(const std::vector<Entry>& entries,
+bool TokenIndex::TryPlace(const Entries& entries,
                           const LongBytes& texts, std::size_t size) {
     const std::size_t n = entries.size();
     auto hash_of = [&](std::size_t i) { return HashOfEntry(entries[i], i, texts); };
@@ -187,7 +187,7 @@ bool TokenIndex::TryPlace(const std::vector<Entry>& entries,
 // place that no entry waits in. An entry that has not moved stands at its
 // own number, so the carried entry's number is always known, and its place
 // is worked out as it is carried. The places no token takes are left empty.
-void TokenIndex::MoveToPlaces(std::vector<Entry>& entries, const LongBytes& texts,
+void TokenIndex::MoveToPlaces(Entries& entries, const LongBytes& texts,
                               std::size_t size) const {
     const std::size_t n = entries.size();
     entries.resize(size);

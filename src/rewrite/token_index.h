@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/huge_pages.h"
+
 namespace quorvane::rewrite {
 
 class TokenIndex {
@@ -50,6 +52,9 @@ public:
         Entry entry;  // group and row
     };
 
+    // The entries of an index: a table of megabytes for a large rule base.
+    using Entries = kit::HugeVector<Entry>;
+
     // The text of a token of more than sixteen bytes, by its entry's number.
     using LongTexts = std::vector<std::pair<std::uint32_t, std::string>>;
 
@@ -61,7 +66,7 @@ public:
     // table is made in the entries' own room, each moved to its place, so
     // that the index is built beside little more than itself: reserve room
     // for an eighth more entries and one beyond.
-    void Build(std::vector<Entry>&& entries, LongTexts&& long_texts);
+    void Build(Entries&& entries, LongTexts&& long_texts);
 
     // The entry of a token: its bytes as the look-ups compare them, its
     // context, group and row.
@@ -102,19 +107,19 @@ private:
     // entries stay where they are.
     // The bytes of the long tokens among entries being placed, by number.
     using LongBytes = std::unordered_map<std::uint32_t, const char*>;
-    bool TryPlace(const std::vector<Entry>& entries, const LongBytes& texts, std::size_t size);
+    bool TryPlace(const Entries& entries, const LongBytes& texts, std::size_t size);
     // Moves each entry to its place in a table of `size` entries, in the
     // entries' own room.
-    void MoveToPlaces(std::vector<Entry>& entries, const LongBytes& texts, std::size_t size) const;
+    void MoveToPlaces(Entries& entries, const LongBytes& texts, std::size_t size) const;
     // The hash, with the index's salt, of entry `i`.
     std::uint64_t HashOfEntry(const Entry& entry, std::size_t i, const LongBytes& texts) const;
     std::size_t PlaceOfHash(std::uint64_t hash, std::size_t size) const;
 
     std::uint64_t salt_ = 0;
-    std::vector<std::uint64_t> filter_;
+    kit::HugeVector<std::uint64_t> filter_;
     unsigned filter_shift_ = 58;
     std::vector<std::uint16_t> seeds_;  // per bucket of tokens, what places its tokens
-    std::vector<Entry> entries_;
+    Entries entries_;
     std::unordered_map<std::size_t, std::string>
         long_tokens_;  // by entry, tokens of more than sixteen bytes
 };
