@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorvane::kit {
 namespace {
@@ -67,6 +70,64 @@ TEST(Spin, LeavesGroupOpenTable) {
         {"x {a|b} {", true},  {"{{a}|b}}", false},     {"{\xFB{", true},
     };
     for (const auto& c : cases) EXPECT_EQ(LeavesGroupOpen(c.text), c.open) << c.text;
+}
+
+// Spintax spun the plain way: braces paired with a stack over the whole text,
+// then each group's option chosen and spun in turn, left to right.
+class ReferenceSpinner {
+public:
+    explicit ReferenceSpinner(std::string_view text) : text_(text), close_(text.size(), 0) {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '{') open.push_back(i);
+            if (text[i] == '}' && !open.empty()) {
+                close_[open.back()] = i;
+                open.pop_back();
+            }
+        }
+    }
+    std::string Spin(Random& random) const {
+        std::string out;
+        Emit(0, text_.size(), random, out);
+        return out;
+    }
+
+private:
+    void Emit(std::size_t from, std::size_t to, Random& random, std::string& out) const {
+        for (std::size_t i = from; i < to; ++i) {
+            if (text_[i] != '{' || close_[i] == 0) {
+                out.push_back(text_[i]);
+                continue;
+            }
+            std::vector<std::size_t> cuts = {i};  // the "{" and each bar of this level
+            for (std::size_t j = i + 1; j < close_[i]; ++j) {
+                if (text_[j] == '{' && close_[j] != 0) j = close_[j];
+                else if (text_[j] == '|') cuts.push_back(j);
+            }
+            cuts.push_back(close_[i]);
+            const std::size_t choice =
+                random.RandomNumber(static_cast<std::uint32_t>(cuts.size() - 1));
+            Emit(cuts[choice] + 1, cuts[choice + 1], random, out);
+            i = close_[i];
+        }
+    }
+
+    std::string_view text_;
+    std::vector<std::size_t> close_;  // of each paired "{", where its "}" stands
+};
+
+TEST(Spin, SpinsAsThePlainWayOnGeneratedSpintax) {
+    Random make(11);
+    const char alphabet[] = {'a', 'b', ' ', '{', '{', '|', '|', '}', '}', '\xFC'};
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        const std::uint32_t length = make.RandomNumber(40);
+        for (std::uint32_t i = 0; i < length; ++i)
+            text.push_back(alphabet[make.RandomNumber(sizeof alphabet)]);
+        Random one(static_cast<std::uint64_t>(n)), two(static_cast<std::uint64_t>(n));
+        ASSERT_EQ(Spin(text, one), ReferenceSpinner(text).Spin(two)) << "[" << text << "]";
+        ASSERT_EQ(one.RandomNumber(1000), two.RandomNumber(1000)) << "[" << text << "]";
+    }
 }
 
 TEST(Spin, SameSeedSameVariant) {
