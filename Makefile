@@ -99,6 +99,7 @@ fuzz-run:
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/rewrite-quality"; sh bench/rewrite-quality --bin $(BUILD)/quorvane --sample $(BUILD)/rewrite-quality-sample.txt
+	@echo "== bench/rewrite-speed"; sh bench/rewrite-speed $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
