@@ -75,7 +75,7 @@ bool ReadStream(std::istream& in, std::string* bytes, std::string* error) {
 
 }  // namespace
 
-bool ReadInputText(const std::string& file, std::istream& in, std::string* text,
+bool ReadInputText(const std::string& file, std::istream& in, kit::HugeString* text,
                    std::string* error) {
     text->clear();
     if (file == "-") {
@@ -86,7 +86,7 @@ bool ReadInputText(const std::string& file, std::istream& in, std::string* text,
             return false;
         }
         try {
-            *text = kit::DecodeText(bytes);
+            text->assign(kit::DecodeText(bytes));
         } catch (const std::bad_alloc&) {
             *error = "cannot read standard input: there is not enough memory to hold it";
             return false;
@@ -103,7 +103,7 @@ bool ReadInputText(const std::string& file, std::istream& in, std::string* text,
 
 int RunSpin(const CommonOptions& common, const SpinOptions& options, std::istream& in,
             std::ostream& out, std::ostream& err) {
-    std::string text;
+    kit::HugeString text;
     std::string error;
     if (!ReadInputText(options.file, in, &text, &error)) {
         err << "quorvane: " << error << "\n";
@@ -141,7 +141,7 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
             << "\n";
         return kExitRefused;
     }
-    std::string text;
+    kit::HugeString text;
     std::string error;
     if (!ReadInputText(options.file, in, &text, &error)) {
         err << "quorvane: " << error << "\n";
@@ -160,7 +160,7 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
                                             .keep_original = options.keep_original};
     kit::Random random = common.MakeRandom();
     // Spintax already in the text is resolved first, as for an article.
-    if (text.find('{') != std::string::npos) text = kit::Spin(text, random);
+    if (text.find('{') != kit::HugeString::npos) text.assign(kit::Spin(text, random));
     // A piece at a time, each written as soon as it is made: a long text
     // never has its whole spintax in memory. A piece spins alone as it would
     // in the whole text until one leaves a "{" open, which a "}" further on

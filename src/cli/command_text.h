@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/command_options.h"
+#include "kit/huge_pages.h"
 
 namespace quorvane::cli {
 
@@ -35,8 +36,9 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
 // read error, a file that is not a regular file, more than 256 MB, or memory
 // that runs out is a failure with the reason in `error`, never an empty text.
 // A stream `in` that fails reports the reason by throwing std::system_error
-// from its buffer (as InputFromDescriptor does).
-bool ReadInputText(const std::string& file, std::istream& in, std::string* text,
+// from its buffer (as InputFromDescriptor does). The text is held in huge
+// pages: a text of megabytes then costs a few page faults, not thousands.
+bool ReadInputText(const std::string& file, std::istream& in, kit::HugeString* text,
                    std::string* error);
 
 }  // namespace quorvane::cli

@@ -135,7 +135,11 @@ std::string NotARegularFile(const std::filesystem::path& path) {
     return FileTypeProblem(st.st_mode);
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::string* error) {
+namespace {
+
+// ReadFileBytes into a std::string or a HugeString.
+template <class Bytes>
+bool ReadFileInto(const std::filesystem::path& path, Bytes* bytes, std::string* error) {
     bytes->clear();
     // O_NONBLOCK: opening a pipe that no one writes to returns at once, and
     // the type check below refuses it before any read.
@@ -182,6 +186,29 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
         return fail(kNoMemory);
     }
     ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::string* error) {
+    return ReadFileInto(path, bytes, error);
+}
+
+bool ReadFileBytes(const std::filesystem::path& path, HugeString* bytes, std::string* error) {
+    return ReadFileInto(path, bytes, error);
+}
+
+bool LoadTextFile(const std::filesystem::path& path, HugeString* text, std::string* error) {
+    if (!ReadFileBytes(path, text, error)) return false;
+    if (IsTextAsIs(*text)) return true;
+    try {
+        text->assign(DecodeText(std::string_view(*text)));
+    } catch (const std::bad_alloc&) {
+        text->clear();
+        *error = kNoMemory;
+        return false;
+    }
     return true;
 }
 
