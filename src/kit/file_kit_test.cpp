@@ -53,7 +53,19 @@ TEST(FileKitDecode, Table) {
         {"empty", "", ""},
         {"CR only kept raw", "a\rb\r", "a\rb\r"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DecodeText(c.bytes), c.want) << c.name;
+    TempDir dir;
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeText(c.bytes), c.want) << c.name;
+        // Read from a file, into a string and into huge pages alike.
+        const auto path = dir.Write("case.txt", c.bytes);
+        std::string text;
+        HugeString huge = "old";
+        std::string error;
+        ASSERT_TRUE(LoadTextFile(path, &text, &error)) << c.name << ": " << error;
+        ASSERT_TRUE(LoadTextFile(path, &huge, &error)) << c.name << ": " << error;
+        EXPECT_EQ(text, c.want) << c.name;
+        EXPECT_EQ(std::string_view(huge), c.want) << c.name;
+    }
 }
 
 TEST(FileKitLines, Table) {
@@ -85,6 +97,10 @@ TEST(FileKitLoad, ReportsWhyItFailed) {
     EXPECT_EQ(text, "");
     EXPECT_FALSE(LoadTextFile(dir / "x.txt", &text, &error));
     EXPECT_EQ(error, "is a folder, not a file");
+    HugeString huge = "old";
+    EXPECT_FALSE(LoadTextFile(dir / "missing.txt", &huge, &error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_TRUE(huge.empty());
     if (::geteuid() != 0) {  // root reads everything
         const auto locked = dir.Write("locked.txt", "secret");
         ::chmod(locked.c_str(), 0);
