@@ -122,22 +122,25 @@ TEST(Cli, RewriteSpinsTheDressedGroups) {
 }
 
 // A long text is rewritten and spun a piece at a time: its variant is the
-// spin of its whole spintax with the same seed, also where a "{" left open
-// (by the text, or by a rule line that opens more than it closes) is closed
-// by a "}" in another piece.
+// spin of its whole spintax with the same seed. Rule lines that open more
+// braces than they close (or the reverse) make groups whose "}" closes a "{"
+// of another piece, left open by the text or by another group: their
+// spintax is spun whole.
 TEST(Cli, ALongTextSpinsAsItsWholeSpintax) {
     TempDir dir;
     const auto rules = dir.Write("rules.txt", "{big|large|huge}\n{dog|hound|pooch}\n");
     const auto open = dir.Write("open.txt", "{big|large|{huge}\n{red|crimson}}\n");
     std::string lines;
     while (lines.size() < 3 * 256 * 1024) lines += "A big dog, a Big dog: the big dog ran.\n";
+    const std::string filler(300 * 1024, 'x');
     const struct {
         fs::path rules;
         std::string text;
     } cases[] = {
         {rules, lines},
         {rules, "a {big dog,\n" + lines},
-        {open, lines + std::string(300 * 1024, 'x') + "\na red dog\n"},
+        {open, lines + filler + "\na red dog\n"},
+        {open, "a {x,\n" + filler + "\n" + filler + "\na red dog\n"},
     };
     for (const auto& c : cases) {
         const Outcome spintax =

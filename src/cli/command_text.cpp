@@ -162,23 +162,24 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     // Spintax already in the text is resolved first, as for an article.
     if (text.find('{') != kit::HugeString::npos) text.assign(kit::Spin(text, random));
     // A piece at a time, each written as soon as it is made: a long text
-    // never has its whole spintax in memory. A piece spins alone as it would
-    // in the whole text until one leaves a "{" open, which a "}" further on
-    // could close: from there on the spintax is spun as one.
-    std::string rest;
-    bool spin_rest_whole = false;
+    // never has its whole spintax in memory. Each piece's spintax spins alone
+    // as it would in the whole text when every group pairs its own braces:
+    // the text, spun already, holds no "}" after a "{" it leaves open, so no
+    // brace can pair across pieces. Groups from rule lines whose braces do
+    // not pair up are spun whole, at the end.
+    const bool spin_pieces = !options.spintax && engine.GroupsPairTheirBraces();
+    std::string whole;
     const rewrite::RewriteResult result =
         engine.RewriteSpunInPieces(text, rewriting, [&](std::string_view spintax) {
             if (options.spintax) {
                 out << spintax;
-            } else if (spin_rest_whole || kit::LeavesGroupOpen(spintax)) {
-                spin_rest_whole = true;
-                rest.append(spintax);
-            } else {
+            } else if (spin_pieces) {
                 out << kit::Spin(spintax, random);
+            } else {
+                whole.append(spintax);
             }
         });
-    if (spin_rest_whole) out << kit::Spin(rest, random);
+    if (!options.spintax && !spin_pieces) out << kit::Spin(whole, random);
     err << result.Report() << "\n";
     return kExitDone;
 }

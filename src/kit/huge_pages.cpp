@@ -37,17 +37,8 @@ std::size_t WholeHugePages(std::size_t bytes) { return (bytes + kHugePage - 1) &
 void* AllocateHuge(std::size_t bytes) {
     const std::size_t size = WholeHugePages(bytes);
     if (size < bytes) throw std::bad_alloc();
-    // A huge page more than needed, then the parts before the first aligned
-    // address and after the block are given back.
-    const std::size_t mapped = size + kHugePage;
-    void* at = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (at == MAP_FAILED) throw std::bad_alloc();
-    const auto begin = reinterpret_cast<std::uintptr_t>(at);
-    const std::uintptr_t aligned = (begin + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
-    if (aligned > begin) ::munmap(at, aligned - begin);
-    const std::size_t after = begin + mapped - (aligned + size);
-    if (after > 0) ::munmap(reinterpret_cast<void*>(aligned + size), after);
-    void* block = reinterpret_cast<void*>(aligned);
+    void* block = std::aligned_alloc(kHugePage, size);
+    if (block == nullptr) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
     // Only advice: where the system refuses, the pages are small.
     (void)::madvise(block, size, MADV_HUGEPAGE);
@@ -55,18 +46,15 @@ void* AllocateHuge(std::size_t bytes) {
     return block;
 }
 
-void FreeHuge(void* data, std::size_t bytes) noexcept { ::munmap(data, WholeHugePages(bytes)); }
+void FreeHuge(void* data) noexcept { std::free(data); }
 
 std::string_view TextPool::Add(std::string_view text) {
     if (text.size() > left_) {
-        // Blocks of whole huge pages, aligned to them, so that every page of
-        // a block can be a huge one.
-        constexpr std::size_t kHuge = std::size_t{2} << 20;
-        const std::size_t size = (text.size() + 2 * kHuge - 1) & ~(kHuge - 1);
-        char* block = static_cast<char*>(std::aligned_alloc(kHuge, size));
-        if (block == nullptr) throw std::bad_alloc();
+        // A block of whole huge pages with room for a huge page of texts
+        // after this one.
+        const std::size_t size = WholeHugePages(text.size() + kHugePage);
+        char* block = static_cast<char*>(AllocateHuge(size));
         blocks_.emplace_back(block);
-        AdviseHugePages(block, size);
         free_ = block;
         left_ = size;
     }
@@ -77,6 +65,6 @@ std::string_view TextPool::Add(std::string_view text) {
     return {copy, text.size()};
 }
 
-void TextPool::Free::operator()(char* block) const { std::free(block); }
+void TextPool::Free::operator()(char* block) const { FreeHuge(block); }
 
 }  // namespace quorvane::kit

@@ -19,30 +19,16 @@ namespace quorvane::kit {
 // the system has no such request. Call it before the bytes are first written.
 void AdviseHugePages(void* data, std::size_t size);
 
-// Room for `count` elements in a vector or string, backed by huge pages where
-// the system gives them: for tables filled once and then read.
-template <class Container>
-void ReserveWithHugePages(Container* container, std::size_t count) {
-    container->reserve(count);
-    AdviseHugePages(container->data(),
-                    container->capacity() * sizeof(typename Container::value_type));
-}
-
 // Memory for a table of kHugeFrom bytes or more, in whole huge pages aligned
-// to them and asked to be backed by huge pages; FreeHuge gives it back with
-// the same size. On Linux a 4 KB page costs a fault when it is first written
-// (about 10 microseconds on a virtual machine), a 2 MB page one fault for
-// all of it, so a table of megabytes fills many times faster. Throws
+// to them and asked to be backed by huge pages; FreeHuge gives it back. On
+// Linux a 4 KB page costs a fault when it is first written (about 10
+// microseconds on a virtual machine), a 2 MB page one fault for all of it,
+// so a table of megabytes fills many times faster. The blocks come from the
+// C library's allocator, where the sanitizers see them. Throws
 // std::bad_alloc.
-// Under AddressSanitizer every block comes from the heap, where the
-// sanitizer can watch its bounds.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::size_t kHugeFrom = SIZE_MAX;
-#else
 inline constexpr std::size_t kHugeFrom = std::size_t{1} << 20;
-#endif
 void* AllocateHuge(std::size_t bytes);
-void FreeHuge(void* data, std::size_t bytes) noexcept;
+void FreeHuge(void* data) noexcept;
 
 // An allocator for containers that become tables of megabytes: blocks of
 // kHugeFrom bytes or more through AllocateHuge, smaller ones from the heap.
@@ -62,7 +48,7 @@ struct HugePageAllocator {
         if (n * sizeof(T) < kHugeFrom) {
             std::allocator<T>().deallocate(data, n);
         } else {
-            FreeHuge(data, n * sizeof(T));
+            FreeHuge(data);
         }
     }
     friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }

@@ -158,19 +158,6 @@ private:
 
 }  // namespace
 
-bool LeavesGroupOpen(std::string_view spintax) {
-    std::size_t depth = 0;
-    for (std::size_t i = NextSpintaxCharacter(spintax, 0); i < spintax.size();
-         i = NextSpintaxCharacter(spintax, i + 1)) {
-        if (spintax[i] == '{') {
-            ++depth;
-        } else if (spintax[i] == '}' && depth > 0) {
-            --depth;
-        }
-    }
-    return depth > 0;
-}
-
 std::string Spin(std::string_view text, Random& random) {
     std::size_t open = text.find('{');
     if (open == std::string_view::npos) return std::string(text);

@@ -15,11 +15,6 @@ namespace quorvane::kit {
 // group. Linear in the input and free of recursion, whatever the nesting.
 std::string Spin(std::string_view spintax, Random& random);
 
-// Whether a "{" of `spintax` is still open at its end: a "}" after it would
-// close it. A text that leaves none open spins the same alone as in front of
-// any other text, with the same random choices.
-bool LeavesGroupOpen(std::string_view spintax);
-
 // The spinner component: a text to work on and the spin of it. Spin never
 // changes Text.
 struct SpinKit {

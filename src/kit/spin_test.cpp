@@ -60,18 +60,6 @@ TEST(Spin, FindsBracesAtEveryPlaceOfAWordAndNoneInBytesAboveAscii) {
     }
 }
 
-TEST(Spin, LeavesGroupOpenTable) {
-    const struct {
-        const char* text;
-        bool open;
-    } cases[] = {
-        {"", false},          {"plain | text", false}, {"{a|b}", false},
-        {"{a|{b}", true},     {"}{", true},            {"{a}}", false},
-        {"x {a|b} {", true},  {"{{a}|b}}", false},     {"{\xFB{", true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(LeavesGroupOpen(c.text), c.open) << c.text;
-}
-
 // Spintax spun the plain way: braces paired with a stack over the whole text,
 // then each group's option chosen and spun in turn, left to right.
 class ReferenceSpinner {

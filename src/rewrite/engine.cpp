@@ -52,6 +52,10 @@ namespace {
 struct TableRoom {
     std::size_t tokens = 0;       // rows of the trie
     std::size_t group_bytes = 0;  // the group table
+    // Whether the braces of every line pair up, every "}" closing a "{" of
+    // its line. A group has its line's braces (terms hold none), so then
+    // every group pairs its own.
+    bool braces_paired = true;
 };
 
 TableRoom RoomFor(const RuleBase& rules) {
@@ -61,11 +65,15 @@ TableRoom RoomFor(const RuleBase& rules) {
         std::size_t bars = 0;
         std::size_t boundaries = 0;
         std::size_t apostrophes = 0;
+        std::size_t open = 0;
         for (const char c : rule) {
             bars += c == '|' ? 1 : 0;
             boundaries += IsBoundary(c) ? 1 : 0;
             apostrophes += c == '\'' ? 1 : 0;
+            if (c == '{') ++open;
+            if (c == '}' && open-- == 0) room.braces_paired = false;
         }
+        if (open != 0) room.braces_paired = false;
         const std::size_t terms = bars + 1;
         // A line with a "'" is applied twice, the second time with U+2019,
         // which takes three bytes.
@@ -249,6 +257,7 @@ void RewriteEngine::Index(const RuleBase& rules, RuleBase* let_go) {
     // at a row that has a group already never takes anything: neither needs a
     // group.
     const TableRoom room = RoomFor(rules);
+    groups_pair_braces_ = room.braces_paired;
     groups_.Reserve(room.group_bytes);
     TrieBuilder trie(room.tokens);
     std::vector<std::string_view> plain;
@@ -462,10 +471,12 @@ std::size_t PieceEnd(std::string_view text, std::size_t from) {
 }  // namespace
 
 // No match crosses a line break: a term's tokens hold none, and a match
-// begins after a blank. Nothing that dresses a match looks back past the
-// blank before it. So the pieces are rewritten as the whole text would be;
-// only whether the text writes its apostrophes typographically is a matter
-// of the whole text, and it is asked once.
+// begins after a blank. What dresses a match looks back only at the few
+// bytes before its blank (whether they end a sentence), and the byte before
+// every piece but the first is a line break, which neither ends a sentence
+// nor closes a quote, as the start of a text does not. So the pieces are
+// rewritten as the whole text would be; only whether the text writes its
+// apostrophes typographically is a matter of the whole text, asked once.
 RewriteResult RewriteEngine::RewriteSpunInPieces(
     std::string_view text, const RewriteOptions& options,
     const std::function<void(std::string_view)>& write) const {

@@ -73,6 +73,12 @@ public:
     // processor's second-level cache.
     static constexpr std::size_t kPieceBytes = 256 * 1024;
 
+    // Whether every group pairs its own braces, as the groups of every rule
+    // line whose braces pair up do. Then a "}" of a group never closes a "{"
+    // that stands before it, and the spintax of each piece spins alone as it
+    // would in the whole text.
+    bool GroupsPairTheirBraces() const { return groups_pair_braces_; }
+
 private:
     // Reads the rules into the tables; lets go of `let_go` (the rules, or
     // null) before the indexes are built.
@@ -90,6 +96,7 @@ private:
     // terms of more than one token.
     TokenIndex first_tokens_;
     TokenIndex next_tokens_;
+    bool groups_pair_braces_ = true;
 };
 
 }  // namespace quorvane::rewrite

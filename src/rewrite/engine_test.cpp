@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -327,17 +328,45 @@ TEST(RewriteEngine, ALongTextRewrittenInPiecesIsTheWholeRewrite) {
         // than a piece, then a few more.
         std::string text;
         while (text.size() < 3 * RewriteEngine::kPieceBytes) text += make.Text() + "\n";
-        while (text.size() < 5 * RewriteEngine::kPieceBytes) text += " " + make.Text();
+        std::string line;
+        while (line.size() < 2 * RewriteEngine::kPieceBytes) line += " " + make.Text();
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        text += line;
         for (int k = 0; k < 40; ++k) text += "\n" + make.Text();
+        // The same with a "%" only in the first piece: the others take the
+        // writer's way for texts without one.
+        std::string percent_first = text;
+        std::erase(percent_first, '%');
+        percent_first.insert(0, " 50% off\n");
         const RewriteOptions options{(seed & 1) != 0, (seed & 2) != 0};
-        std::vector<std::string> pieces;
-        const RewriteResult whole = engine.RewriteSpun(text, options);
-        const RewriteResult pieced = InPieces(engine, text, options, &pieces);
-        ASSERT_EQ(pieced.spintax, whole.spintax) << "seed " << seed;
-        EXPECT_EQ(pieced.Report(), whole.Report()) << "seed " << seed;
-        ASSERT_GE(pieces.size(), 4u) << "seed " << seed;
-        for (std::size_t k = 0; k + 1 < pieces.size(); ++k)
-            EXPECT_TRUE(pieces[k].ends_with('\n')) << "seed " << seed << " piece " << k;
+        for (const std::string& t : {text, percent_first}) {
+            std::vector<std::string> pieces;
+            const RewriteResult whole = engine.RewriteSpun(t, options);
+            const RewriteResult pieced = InPieces(engine, t, options, &pieces);
+            ASSERT_EQ(pieced.spintax, whole.spintax) << "seed " << seed;
+            EXPECT_EQ(pieced.Report(), whole.Report()) << "seed " << seed;
+            ASSERT_GE(pieces.size(), 5u) << "seed " << seed;
+            for (std::size_t k = 0; k + 1 < pieces.size(); ++k)
+                EXPECT_TRUE(pieces[k].ends_with('\n')) << "seed " << seed << " piece " << k;
+        }
+    }
+}
+
+TEST(RewriteEngine, SaysWhetherItsGroupsPairTheirBraces) {
+    const struct {
+        std::vector<std::string> rules;
+        bool paired;
+    } cases[] = {
+        {{"{big|large}", "{a|{b|c}}"}, true},
+        {{"big|large"}, true},
+        {{}, true},
+        {{"{big|large}", "{open|{wide}"}, false},
+        {{"{shut|closed}}"}, false},
+        {{"}a|b{"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RewriteEngine(RuleBase(c.rules)).GroupsPairTheirBraces(), c.paired)
+            << (c.rules.empty() ? "" : c.rules.back());
     }
 }
 
