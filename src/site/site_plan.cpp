@@ -64,6 +64,10 @@ void RefuseTakenNames(const fs::path& site, SitePlan* plan) {
 
 bool IsTopLevel(const fs::path& rel) { return std::next(rel.begin()) == rel.end(); }
 
+// The old site's pages, which the new site never keeps, as the walk of the
+// old site passes them over (PlanKeptFiles leaves them out all the same).
+bool IsPageName(std::string_view name) { return EndsWithIgnoringCase(name, ".html"); }
+
 }  // namespace
 
 void PlanPages(const BuildRequest& request, const fs::path& site, SitePlan* plan) {
@@ -182,7 +186,7 @@ SitePlan PlanSite(const BuildRequest& request, const SitePaths& paths,
         plan.old_site = true;
         plan.site_mode = st.st_mode & 07777u;
         std::vector<FolderEntry> old_site;
-        WalkFolder(paths.site, &old_site, &plan.keep_problems);
+        WalkFolder(paths.site, &old_site, &plan.keep_problems, IsPageName);
         // The sitemap.xml and robots.txt an earlier build made go; the
         // user's own stay.
         std::erase_if(old_site, [&](const FolderEntry& entry) {
