@@ -175,6 +175,9 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
             }
             if (got == 0) break;
             have += static_cast<std::size_t>(got);
+            // A regular file read short is at its end: the read that would
+            // find it is spared (one system call in five of an article's).
+            if (have < bytes->size()) break;
         }
         if (have > kMaxFileBytes) return fail(kTooLarge);
         bytes->resize(have);
