@@ -15,19 +15,19 @@ InputFromDescriptor::int_type InputFromDescriptor::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     if (closed_) throw std::system_error(EBADF, std::generic_category());
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t got = ::read(fd_, buffer_.get(), kStreamBufferSize);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw std::system_error(errno, std::generic_category());
         }
         if (got == 0) return traits_type::eof();
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+        setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
         return traits_type::to_int_type(*gptr());
     }
 }
 
 OutputToDescriptor::OutputToDescriptor(int fd) : fd_(fd) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + kStreamBufferSize);
 }
 
 OutputToDescriptor::~OutputToDescriptor() { WriteBuffered(); }
@@ -44,7 +44,7 @@ bool OutputToDescriptor::WriteBuffered() {
             from += put;
         }
     }
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + kStreamBufferSize);
     return error_ == 0;
 }
 

@@ -3,12 +3,18 @@
 // a read error on standard input is an error with its reason (never the end
 // of an empty text), and a failed write is found when the output is flushed.
 
-#include <array>
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 
 namespace quorvane::cli {
+
+// The size of each stream's buffer. The buffers are on the heap and never
+// zeroed: main holds both streams, and on its stack they cost 32 page faults
+// at every start, since the stack's guard probes touch every page of a frame.
+inline constexpr std::size_t kStreamBufferSize = 65536;
 
 // A read buffer over a file descriptor. A read that fails throws
 // std::system_error with the reason; an istream over it with badbit in its
@@ -24,7 +30,7 @@ protected:
 private:
     int fd_;
     bool closed_;
-    std::array<char, 65536> buffer_{};
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBufferSize);
 };
 
 // A write buffer over a file descriptor that keeps the reason of the first
@@ -48,7 +54,7 @@ private:
 
     int fd_;
     int error_ = 0;
-    std::array<char, 65536> buffer_{};
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBufferSize);
 };
 
 // Flushes `out` and says why the output could not be written, "" when it was.

@@ -179,6 +179,14 @@ bool ReadFileInto(const std::filesystem::path& path, Bytes* bytes, std::string* 
             }
             if (got == 0) break;
             have += static_cast<std::size_t>(got);
+            // A read that stopped short at the size the file had when it was
+            // opened is at its end: the read that would find it is spared
+            // (one system call in five of an article's). A short read before
+            // that size (a network or FUSE file system may return one) and
+            // a file that reports no size (as /proc does) read on to the end.
+            if (have < bytes->size() && have == static_cast<std::size_t>(st.st_size) &&
+                st.st_size > 0)
+                break;
         }
         if (have > kMaxFileBytes) return fail(kTooLarge);
         bytes->resize(have);

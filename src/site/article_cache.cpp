@@ -23,10 +23,10 @@ ArticleCache::Entry& ArticleCache::Load(const std::string& path) {
             decoded = kit::DecodeText(text);
             text = decoded;
         }
-        entry.info.summary = ArticleSummaryFromText(text);
-        entry.info.first_line = std::string(text.substr(0, text.find_first_of("\r\n")));
-        entry.info.readable = true;
         entry.text = texts_.Add(text);
+        entry.info.summary = ArticleSummaryFromText(entry.text);
+        entry.info.first_line = entry.text.substr(0, entry.text.find_first_of("\r\n"));
+        entry.info.readable = true;
     } catch (const std::bad_alloc&) {
         entry.info = Info{};
         entry.info.error = kit::kNoMemory;

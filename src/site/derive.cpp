@@ -61,10 +61,10 @@ std::string PageFileNameFromPath(std::string_view path) {
     return name + ".html";
 }
 
-std::string ArticleSummaryFromText(std::string_view text) {
+std::string_view ArticleSummaryFromText(std::string_view text) {
     const std::size_t dot = text.find('.');
     if (dot == std::string_view::npos) return "";
-    return std::string(text.substr(0, dot + 1));
+    return text.substr(0, dot + 1);
 }
 
 std::string HrefFromPageFileName(std::string_view name) {

@@ -27,8 +27,9 @@ std::string PageTitleFromPath(std::string_view path);
 // "dangers of depression.txt" -> "dangers-of-depression.html"; never empty.
 std::string PageFileNameFromPath(std::string_view path);
 
-// The text up to and including its first "."; "" when it holds none.
-std::string ArticleSummaryFromText(std::string_view text);
+// The text up to and including its first "."; "" when it holds none. A view
+// into `text`.
+std::string_view ArticleSummaryFromText(std::string_view text);
 
 // A page file name as it goes into a double-quoted href: a relative path that
 // a browser resolves to that file in the same folder. It starts with "./", so

@@ -21,9 +21,11 @@ EntryKind KindOf(mode_t mode) {
                            : EntryKind::kOther;
 }
 
-// Walks the folder `root / rel`, which is on the device `device`.
+// Walks the folder `root / rel`, which is on the device `device`; below the
+// top, `pass_over` is null.
 void WalkBelow(const fs::path& root, const fs::path& rel, dev_t device,
-               std::vector<FolderEntry>* entries, std::vector<WalkProblem>* problems) {
+               std::vector<FolderEntry>* entries, std::vector<WalkProblem>* problems,
+               bool (*pass_over)(std::string_view name)) {
     const fs::path folder = rel.empty() ? root : root / rel;
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) {
@@ -34,6 +36,7 @@ void WalkBelow(const fs::path& root, const fs::path& rel, dev_t device,
     while (const dirent* e = ::readdir(listing)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
+        if (e->d_type == DT_REG && pass_over != nullptr && pass_over(name)) continue;
         FolderEntry entry;
         entry.rel = rel / name;
         struct stat st {};
@@ -68,7 +71,7 @@ void WalkBelow(const fs::path& root, const fs::path& rel, dev_t device,
         const bool enter = !entry.other_file_system;
         const fs::path below = entry.rel;
         entries->push_back(std::move(entry));
-        if (enter) WalkBelow(root, below, device, entries, problems);
+        if (enter) WalkBelow(root, below, device, entries, problems, nullptr);
     }
     ::closedir(listing);
 }
@@ -76,13 +79,13 @@ void WalkBelow(const fs::path& root, const fs::path& rel, dev_t device,
 }  // namespace
 
 void WalkFolder(const fs::path& root, std::vector<FolderEntry>* entries,
-                std::vector<WalkProblem>* problems) {
+                std::vector<WalkProblem>* problems, bool (*pass_over)(std::string_view name)) {
     struct stat st {};
     if (::stat(root.c_str(), &st) != 0) {
         problems->push_back({root, "cannot list the folder: " + kit::ErrnoText(errno)});
         return;
     }
-    WalkBelow(root, fs::path(), st.st_dev, entries, problems);
+    WalkBelow(root, fs::path(), st.st_dev, entries, problems, pass_over);
 }
 
 }  // namespace quorvane::site

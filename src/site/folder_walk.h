@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane::site {
@@ -34,8 +35,11 @@ struct WalkProblem {
 
 // Lists everything below `root`, depth first in listing order, each folder
 // before what it holds; links are never followed. A folder that cannot be
-// listed is listed itself and its problem appended to `problems`.
+// listed is listed itself and its problem appended to `problems`. Regular
+// files directly in `root` whose name `pass_over` accepts are left out: a
+// site's pages, a thousand or more that a walk of the old site need not hold.
 void WalkFolder(const std::filesystem::path& root, std::vector<FolderEntry>* entries,
-                std::vector<WalkProblem>* problems);
+                std::vector<WalkProblem>* problems,
+                bool (*pass_over)(std::string_view name) = nullptr);
 
 }  // namespace quorvane::site

@@ -51,7 +51,7 @@ void PageWriter::Add(std::size_t number, PreparedPage page, bool name_is_shared)
         Push();
         WaitUntilWritten();
     }
-    open_.push_back({number, std::move(page), std::nullopt, false});
+    open_.push_back({number, std::move(page)});
     if (name_is_shared || open_.size() >= kBatch) Push();
     if (name_is_shared) WaitUntilWritten();
 }
@@ -62,19 +62,14 @@ void PageWriter::Push() {
     if (open_.empty()) return;
     std::unique_lock<std::mutex> lock(mutex_);
     if (queue_.size() >= kMaxQueued && !stopped_) {
-        // The workers are behind: the pages are rendered here meanwhile.
+        // The workers are behind: the pages are written here meanwhile. Add
+        // hands over a page of a shared name alone, once every page before
+        // it is written, so such a page is never written out of its turn.
         lock.unlock();
-        for (Job& job : open_) {
-            if (job.html || job.out_of_memory) continue;
-            try {
-                job.html = pages_.RenderPage(job.page);
-            } catch (const std::bad_alloc&) {
-                job.out_of_memory = true;
-            }
-        }
-        lock.lock();
+        WriteBatch(open_);
+        open_.clear();
+        return;
     }
-    changed_.wait(lock, [&] { return queue_.size() < kMaxQueued || stopped_; });
     if (stopped_) {
         const std::size_t dropped = open_.size();
         open_.clear();
@@ -130,15 +125,19 @@ void PageWriter::Run() {
             ++writing_;
             changed_.notify_all();  // room in the queue
         }
-        for (Job& job : batch) {
-            if (!stopped_) Write(job);
-            CountDone(1);
-        }
+        WriteBatch(batch);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             --writing_;
         }
         changed_.notify_all();
+    }
+}
+
+void PageWriter::WriteBatch(Batch& batch) {
+    for (Job& job : batch) {
+        if (!stopped_) Write(job);
+        CountDone(1);
     }
 }
 
@@ -148,8 +147,7 @@ void PageWriter::Write(Job& job) {
     std::string reason;
     int err = 0;
     try {
-        if (job.out_of_memory) throw std::bad_alloc();
-        const std::string html = job.html ? std::move(*job.html) : pages_.RenderPage(job.page);
+        const std::string html = pages_.RenderPage(job.page);
         err = WriteFileAnew(files_, staging_ / name, html, &reason);
         if (err != 0) reason = "cannot write the page: " + reason;
     } catch (const std::bad_alloc&) {

@@ -4,11 +4,11 @@
 // the next pages (every random choice is made there, in page order).
 //
 // Locking rule: mutex_ guards the queue of batches and everything below it;
-// the batch being filled belongs to the adding thread alone (which may render
-// its pages), and a worker renders and writes the batch it took without the
-// lock. stopped_ is set under mutex_ and may be read without it. The count
-// of pages done and the progress calls have a lock of their own, so that a
-// slow progress report never holds up the queue.
+// the batch being filled belongs to the adding thread alone (which writes it
+// itself while the queue is full), and a worker renders and writes the batch
+// it took without the lock. stopped_ is set under mutex_ and may be read
+// without it. The count of pages done and the progress calls have a lock of
+// their own, so that a slow progress report never holds up the queue.
 //
 // A page owns its formatted body; its article's text and its other values
 // are views into the SitePages and its ArticleCache, which keep what they
@@ -51,8 +51,9 @@ public:
     PageWriter(const PageWriter&) = delete;
     PageWriter& operator=(const PageWriter&) = delete;
 
-    // Hands over page `number`. Pages go to the workers in batches; the
-    // caller waits while the queue is full. A page whose name another page
+    // Hands over page `number`. Pages go to the workers in batches; while
+    // the queue is full, the caller writes its batch itself. A page whose
+    // name another page
     // shares waits until every page handed over before it is written, and is
     // written before any page handed over after it, so that the later of two
     // such pages replaces the earlier.
@@ -74,19 +75,17 @@ private:
     struct Job {
         std::size_t number = 0;
         PreparedPage page;
-        // Rendered by the adding thread while the workers were behind, or
-        // failed there for want of memory; otherwise the worker renders it.
-        std::optional<std::string> html;
-        bool out_of_memory = false;
     };
     using Batch = std::vector<Job>;
 
-    // Puts the open batch on the queue. While the queue is full, the adding
-    // thread renders the open batch's pages itself rather than wait idle.
+    // Puts the open batch on the queue; while the queue is full, the adding
+    // thread writes the open batch itself rather than wait idle.
     void Push();
     // Waits until the queue is empty and no worker is writing.
     void WaitUntilWritten();
     void Run();
+    // Renders and writes the pages of `batch`, counting each as done.
+    void WriteBatch(Batch& batch);
     void Write(Job& job);
     void CountDone(std::size_t pages);
 

@@ -372,8 +372,8 @@ std::string SitePages::RelatedLinks(const std::string& pageArticlePath) {
         // Each rest article is linked from several pages: its link is made once.
         std::string& link = rest_links_[*lstNotFeatured2Cursor_];
         if (link.empty()) {
-            link = "<a href=\"" + HrefFromPageFileName(PageFileNameFromPath(e)) + "\">" +
-                   info.first_line + "</a><br>";
+            link = "<a href=\"" + HrefFromPageFileName(PageFileNameFromPath(e)) + "\">";
+            link.append(info.first_line).append("</a><br>");
         }
         body += link;
     }

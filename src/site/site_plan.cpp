@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -32,10 +33,13 @@ constexpr const char* kAnotherFileSystem =
 
 // Refuses every page whose name an earlier page of another article took.
 void RefuseTakenNames(const fs::path& site, SitePlan* plan) {
-    std::unordered_map<std::string, std::string> owner;
+    // Each name and the article of the first page to take it, as views of
+    // the planned pages, which stay in place meanwhile.
+    std::unordered_map<std::string_view, std::string_view> owner;
+    owner.reserve(plan->pages.size());
     for (std::size_t number = 0; number < plan->pages.size(); ++number) {
         PlannedPage& page = plan->pages[number];
-        const std::string& article = page.input.currentArticlePath;
+        const std::string& article = page.article;
         const auto [it, fresh] = owner.emplace(page.name, article);
         if (fresh) continue;
         if (it->second == article && !page.index_page && page.name != kIndexPage) {
@@ -46,18 +50,23 @@ void RefuseTakenNames(const fs::path& site, SitePlan* plan) {
             continue;
         }
         page.refused = true;
+        const std::string owner_article(it->second);
         const std::string reason =
             page.name == kIndexPage
                 ? "'" + article + "' would make the page 'index.html', the home page of '" +
-                      it->second + "', which is never replaced"
-                : "'" + article + "' and '" + it->second + "' both make the page '" + page.name +
-                      "'; it shows '" + it->second + "', the earlier one";
+                      owner_article + "', which is never replaced"
+                : "'" + article + "' and '" + owner_article + "' both make the page '" + page.name +
+                      "'; it shows '" + owner_article + "', the earlier one";
         plan->page_failures.push_back(
             {number, {"write page", (site / page.name).string(), reason}});
     }
 }
 
 bool IsTopLevel(const fs::path& rel) { return std::next(rel.begin()) == rel.end(); }
+
+// The old site's pages, which the new site never keeps, as the walk of the
+// old site passes them over (PlanKeptFiles leaves them out all the same).
+bool IsPageName(std::string_view name) { return EndsWithIgnoringCase(name, ".html"); }
 
 }  // namespace
 
@@ -75,20 +84,18 @@ void PlanPages(const BuildRequest& request, const fs::path& site, SitePlan* plan
     // The index page, the featured pages, then the rest; every rest page
     // links the boxes of the last featured page.
     plan->pages.reserve(std::size(request.slots) + plan->lstNotFeatured2.size());
-    PageInput input;
+    plan->boxes.resize(std::size(request.slots));
     for (std::size_t k = 0; k < std::size(request.slots); ++k) {
-        input.currentArticlePath = request.slots[k].path;
-        for (std::size_t box = 0; box < std::size(input.linkedArticlePaths); ++box)
-            input.linkedArticlePaths[box] = request.slots[kLinkedSlots[k][box]].path;
+        for (std::size_t box = 0; box < std::size(plan->boxes[k]); ++box)
+            plan->boxes[k][box] = request.slots[kLinkedSlots[k][box]].path;
+        const std::string& article = request.slots[k].path;
         const bool index_page = k == 0;
         plan->pages.push_back(
-            {index_page ? kIndexPage : PageFileNameFromPath(input.currentArticlePath), input,
-             index_page});
+            {index_page ? kIndexPage : PageFileNameFromPath(article), article, k, index_page});
     }
-    for (const std::string& path : plan->lstNotFeatured2) {
-        input.currentArticlePath = path;
-        plan->pages.push_back({PageFileNameFromPath(path), input, false});
-    }
+    const std::size_t last_row = plan->boxes.size() - 1;
+    for (const std::string& path : plan->lstNotFeatured2)
+        plan->pages.push_back({PageFileNameFromPath(path), path, last_row, false});
     RefuseTakenNames(site, plan);
 }
 
@@ -179,7 +186,7 @@ SitePlan PlanSite(const BuildRequest& request, const SitePaths& paths,
         plan.old_site = true;
         plan.site_mode = st.st_mode & 07777u;
         std::vector<FolderEntry> old_site;
-        WalkFolder(paths.site, &old_site, &plan.keep_problems);
+        WalkFolder(paths.site, &old_site, &plan.keep_problems, IsPageName);
         // The sitemap.xml and robots.txt an earlier build made go; the
         // user's own stay.
         std::erase_if(old_site, [&](const FolderEntry& entry) {

@@ -39,8 +39,9 @@ struct PlannedFile {
 
 // A page of the new site, in writing order.
 struct PlannedPage {
-    std::string name;  // "index.html" or the article's page file name
-    PageInput input;
+    std::string name;       // "index.html" or the article's page file name
+    std::string article;    // the page's article (its full path)
+    std::size_t boxes = 0;  // the row of SitePlan::boxes its featured boxes show
     bool index_page = false;
     // Another page of the plan has the same name: both are written by one
     // writer, the later over the earlier.
@@ -60,6 +61,9 @@ struct SitePlan {
     std::vector<std::string> lstNotFeatured2;
     // Every page: the index page, the four featured pages, then the rest.
     std::vector<PlannedPage> pages;
+    // The articles that featured boxes show, a row of four for each page of a
+    // slot; the rest pages share the last row, and hold only its number.
+    std::vector<decltype(PageInput::linkedArticlePaths)> boxes;
     std::vector<NumberedFailure> page_failures;
     // The old site's entries the new site keeps, each folder before what it
     // holds; and what keeps the old site from being kept whole (the build

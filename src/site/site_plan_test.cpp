@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> PageLines(const SitePlan& plan) {
     std::vector<std::string> lines;
     for (const PlannedPage& page : plan.pages) {
-        std::string line = page.name + " <- " + page.input.currentArticlePath;
+        std::string line = page.name + " <- " + page.article;
         if (page.index_page) line += " index";
         if (page.name_shared) line += " shared";
         if (page.refused) line += " refused";
@@ -94,7 +94,7 @@ TEST(SitePlan, BoxesOfEachPage) {
     std::vector<std::string> boxes;
     for (const PlannedPage& page : plan.pages) {
         std::string line;
-        for (const std::string& path : page.input.linkedArticlePaths) line += path.substr(3);
+        for (const std::string& path : plan.boxes[page.boxes]) line += path.substr(3);
         boxes.push_back(line);
     }
     EXPECT_EQ(boxes, (std::vector<std::string>{"1234", "234m", "341m", "4m12", "m123", "m123"}));

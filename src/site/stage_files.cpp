@@ -64,7 +64,7 @@ bool Below(const fs::path& name, const std::vector<fs::path>& folders) {
 
 // The pages handed to the writer so far and what the pages could not use.
 struct PagesSoFar {
-    std::vector<std::optional<PageWritten>> handed;  // by place in writing order
+    std::vector<bool> handed;  // by place in writing order
     std::vector<NumberedFailure> failures;
 };
 
@@ -75,14 +75,14 @@ void HandOver(const SitePlan& plan, std::size_t number, SitePages& pages, PageWr
     const std::size_t known = pages.problems().size();
     std::optional<PreparedPage> page;
     try {
-        page = pages.PreparePage(planned.input, planned.index_page);
+        page = pages.PreparePage(PageInput{planned.article, plan.boxes[planned.boxes]},
+                                 planned.index_page);
     } catch (const std::bad_alloc&) {
         // The page is given up; the build goes on with the next one.
         so_far->failures.push_back(
             {number,
              {"write page", (paths.site / planned.name).string(),
-              "cannot make the page of '" + planned.input.currentArticlePath +
-                  "': " + kNoPageMemory}});
+              "cannot make the page of '" + planned.article + "': " + kNoPageMemory}});
     }
     for (std::size_t i = known; i < pages.problems().size(); ++i) {
         const PageProblem& p = pages.problems()[i];
@@ -96,7 +96,7 @@ void HandOver(const SitePlan& plan, std::size_t number, SitePages& pages, PageWr
         writer.Skip();
         return;
     }
-    so_far->handed[number] = PageWritten{page->page_name, planned.input.currentArticlePath};
+    so_far->handed[number] = true;
     writer.Add(number, std::move(*page), planned.name_shared);
 }
 
@@ -206,8 +206,7 @@ bool StageMadeFiles(const SitePlan& plan, const SitePaths& paths, BuildFiles& fi
 bool StagePages(const SitePlan& plan, const PageSources& sources, const SitePaths& paths,
                 BuildFiles& files, BuildReport* report) {
     const BuildRequest& request = sources.request;
-    PagesSoFar so_far{std::vector<std::optional<PageWritten>>(plan.pages.size()),
-                      plan.page_failures};
+    PagesSoFar so_far{std::vector<bool>(plan.pages.size()), plan.page_failures};
     ArticleCache articles;
     SitePages pages(request.settings, sources.templates, paths.site, request.slots[0].path,
                     articles, sources.random, sources.rewriter);
@@ -240,7 +239,7 @@ bool StagePages(const SitePlan& plan, const PageSources& sources, const SitePath
     for (const PageWriter::Failure& f : writer.failures()) {
         if (fatal && f.number == fatal->number) continue;
         so_far.failures.push_back({f.number, {"write page", f.path, f.reason}});
-        so_far.handed[f.number].reset();
+        so_far.handed[f.number] = false;
     }
     std::stable_sort(so_far.failures.begin(), so_far.failures.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -249,8 +248,10 @@ bool StagePages(const SitePlan& plan, const PageSources& sources, const SitePath
         report->failures.push_back({"write page", fatal->path, fatal->reason});
         return false;
     }
-    for (auto& page : so_far.handed) {
-        if (page) report->pages.push_back(std::move(*page));
+    // A page written has the name and the article of its plan.
+    for (std::size_t number = 0; number < total; ++number) {
+        if (so_far.handed[number])
+            report->pages.push_back({plan.pages[number].name, plan.pages[number].article});
     }
     sources.observer.Reached(BuildStage::kPagesWritten);
     return true;
