@@ -409,13 +409,16 @@ std::string RewriteEngine::Rewrite(std::string_view text, const RewriteOptions& 
                                    RewriteResult* counts) const {
     ScanText(text, scan_room);
     const ScannedText& scan = *scan_room;
-    counts->words += scan.words;
 
     SpintaxWriter writer(text, scan, groups_, options, std::move(storage));
     Components components;
+    // Counted here and added to `counts` at the end: the writer's stores
+    // through char pointers could be to *counts, which would then be read and
+    // written back around every write of the output (8% of the time on 10 MB).
+    std::uint64_t replacements = 0;
     auto write_taken = [&] {
         const std::span<const Match> taken = components.taken();
-        counts->replacements += taken.size();
+        replacements += taken.size();
         writer.WriteTaken(taken);
         components.DropTaken();
     };
@@ -441,6 +444,8 @@ std::string RewriteEngine::Rewrite(std::string_view text, const RewriteOptions& 
     }
     components.Close();
     write_taken();
+    counts->words += scan.words;
+    counts->replacements += replacements;
     return writer.Finish();
 }
 
