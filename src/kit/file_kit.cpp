@@ -137,7 +137,7 @@ std::string NotARegularFile(const std::filesystem::path& path) {
 
 namespace {
 
-// ReadFileBytes into a std::string or a HugeString.
+// ReadFileBytes into a std::string or a HugeString (for LoadTextFile).
 template <class Bytes>
 bool ReadFileInto(const std::filesystem::path& path, Bytes* bytes, std::string* error) {
     bytes->clear();
@@ -203,12 +203,8 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
     return ReadFileInto(path, bytes, error);
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, HugeString* bytes, std::string* error) {
-    return ReadFileInto(path, bytes, error);
-}
-
 bool LoadTextFile(const std::filesystem::path& path, HugeString* text, std::string* error) {
-    if (!ReadFileBytes(path, text, error)) return false;
+    if (!ReadFileInto(path, text, error)) return false;
     if (IsTextAsIs(*text)) return true;
     try {
         text->assign(DecodeText(std::string_view(*text)));

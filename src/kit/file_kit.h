@@ -47,9 +47,6 @@ std::string NotARegularFile(const std::filesystem::path& path);
 // not a file", "is larger than 256 MB, the largest file read", "there is not
 // enough memory to hold it").
 bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::string* error);
-// The same into memory of huge pages (huge_pages.h): for a text of megabytes
-// that is read once and worked through, such as the rewrite command's input.
-bool ReadFileBytes(const std::filesystem::path& path, HugeString* bytes, std::string* error);
 
 // The system's text for the error number `err` ("No such file or directory").
 std::string ErrnoText(int err);
@@ -57,6 +54,8 @@ std::string ErrnoText(int err);
 // Reads and decodes the whole text file at `path` into `text`; memory that
 // runs out while decoding is a failure with the reason, never an exception.
 bool LoadTextFile(const std::filesystem::path& path, std::string* text, std::string* error);
+// The same into memory of huge pages (huge_pages.h): for a text of megabytes
+// that is read once and worked through, such as the rewrite command's input.
 bool LoadTextFile(const std::filesystem::path& path, HugeString* text, std::string* error);
 
 // Appends the lines of the text file at `path` to `lines`.
