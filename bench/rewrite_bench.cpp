@@ -80,6 +80,25 @@ void BM_EngineDemoArticles(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineDemoArticles)->Arg(28 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
+// A thousand different articles, each rewritten and spun on its own as the
+// site build does with every body: what each call costs besides the text.
+void BM_EngineArticleByArticle(benchmark::State& state) {
+    std::vector<std::string> articles;
+    std::size_t bytes = 0;
+    for (int i = 0; i < 1000; ++i) {
+        articles.push_back(bench::MakeArticle(600, 1000 + static_cast<std::uint64_t>(i)));
+        bytes += articles.back().size();
+    }
+    const rewrite::RewriteEngine engine(ShippedRules());
+    kit::Random random(7);
+    for (auto _ : state) {
+        for (const std::string& article : articles)
+            benchmark::DoNotOptimize(engine.RewriteAndSpin(article, random, {}));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_EngineArticleByArticle)->Unit(benchmark::kMillisecond);
+
 // The rule file at `path` loaded and indexed once per iteration.
 void LoadAndIndex(benchmark::State& state, const std::filesystem::path& path) {
     for (auto _ : state) {
