@@ -25,8 +25,9 @@ constexpr std::size_t kFilterBitsPerManyTokens = 16;
 // The smallest filter is one 64-bit word.
 constexpr unsigned kMinFilterBits = 6;
 // Tokens per bucket, about: each bucket's 16-bit seed must place all of its
-// tokens at once, which is quick for four and the seeds stay small.
-constexpr std::size_t kTokensPerBucket = 4;
+// tokens at once, which is quick for three and the seeds stay small (two
+// bytes for every three tokens). Four made loading 20,000 rules 1-2 ms slower.
+constexpr std::size_t kTokensPerBucket = 3;
 // After this many salts the table is made roomier (twice the tokens), so that
 // a hard set of tokens still finds its seeds soon.
 constexpr std::uint64_t kSaltsBeforeRoom = 4;
