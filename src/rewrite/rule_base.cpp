@@ -52,6 +52,12 @@ void RuleBase::IndexLines() {
         }
     };
     if (n >= 0xFFFFFFFFu) throw std::bad_alloc();
+    // Room for every line at once: a file ends its lines with line feeds,
+    // carriage returns or both, so the larger count is its number of lines.
+    // Grown by doubling, the index would be copied a dozen times.
+    const auto feeds = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
+    const auto returns = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\r'));
+    lines_.reserve(std::max(feeds, returns) + 1);
     for (std::size_t i = 0; i < n; ++i) {
         const char c = text_[i];
         if (c != '\n' && c != '\r') continue;
@@ -60,7 +66,8 @@ void RuleBase::IndexLines() {
         start = i + 1;
     }
     if (start < n) keep(n);
-    lines_.shrink_to_fit();
+    // Lines with a NUL, or line ends of both kinds, leave room unused.
+    if (lines_.capacity() - lines_.size() > lines_.size() / 8) lines_.shrink_to_fit();
 }
 
 namespace {
