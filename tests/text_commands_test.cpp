@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <vector>
 
 #include "command_test_fixture.h"
 #include "support/temp_dir.h"
@@ -189,6 +191,57 @@ TEST(Cli, RewriteRefusesARuleFileItCannotRead) {
         EXPECT_EQ(run.out, "") << c.rules;
         EXPECT_EQ(run.err, "quorvane: cannot read the rule file '" + c.rules.string() +
                                "': " + c.reason + "\n");
+    }
+}
+
+// A large input file is read while the rules load: the output is the same
+// as from standard input, and a rule file that cannot be used still refuses
+// the command first, whatever the input.
+TEST(Cli, ALargeInputFileReadBesideTheRules) {
+    TempDir dir;
+    const auto rules = dir.Write("rules.txt", "{big|large|huge}\n{dog|hound|pooch}\n");
+    std::string lines;
+    while (lines.size() < 1200 * 1024) lines += "A big dog, a Big dog: the big dog ran.\n";
+    const auto large = dir.Write("large.txt", lines);
+    const fs::path too_large = dir / "too-large.txt";
+    std::ofstream(too_large).close();
+    fs::resize_file(too_large, (std::uintmax_t{256} << 20) + 1);
+    const fs::path no_rules = dir / "none.txt";
+    const std::vector<std::string> flag_sets[] = {{"--spintax"}, {"--seed", "1"}};
+    for (const auto& flags : flag_sets) {
+        std::vector<std::string> from_file = {"rewrite", "--rules", rules.string()};
+        from_file.insert(from_file.end(), flags.begin(), flags.end());
+        std::vector<std::string> from_input = from_file;
+        from_file.push_back(large.string());
+        from_input.push_back("-");
+        const Outcome file = Command(from_file, "");
+        const Outcome input = Command(from_input, lines);
+        EXPECT_EQ(file.status, 0) << flags[0];
+        EXPECT_EQ(file.err, input.err) << flags[0];
+        ASSERT_EQ(file.out.size(), input.out.size()) << flags[0];
+        EXPECT_TRUE(file.out == input.out) << flags[0];
+    }
+    const struct {
+        fs::path rules;
+        fs::path input;
+        std::string err;
+    } refusals[] = {
+        {no_rules, large,
+         "quorvane: cannot read the rule file '" + no_rules.string() +
+             "': No such file or directory\n"},
+        {no_rules, too_large,
+         "quorvane: cannot read the rule file '" + no_rules.string() +
+             "': No such file or directory\n"},
+        {rules, too_large,
+         "quorvane: cannot read '" + too_large.string() +
+             "': is larger than 256 MB, the largest file read\n"},
+    };
+    for (const auto& c : refusals) {
+        const Outcome run =
+            Command({"rewrite", "--rules", c.rules.string(), c.input.string()}, "");
+        EXPECT_EQ(run.status, 2) << c.rules << " " << c.input;
+        EXPECT_EQ(run.out, "") << c.rules << " " << c.input;
+        EXPECT_EQ(run.err, c.err) << c.rules << " " << c.input;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "cli/command_text.h"
 
+#include <filesystem>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <new>
@@ -73,6 +75,15 @@ bool ReadStream(std::istream& in, std::string* bytes, std::string* error) {
     return error->empty();
 }
 
+// Whether `file` names a file large enough (a megabyte) that reading it
+// beside other work pays for a thread; standard input never is.
+bool IsLargeFile(const std::string& file) {
+    if (file == "-") return false;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return !error && size >= (std::uintmax_t{1} << 20);
+}
+
 }  // namespace
 
 bool ReadInputText(const std::string& file, std::istream& in, kit::HugeString* text,
@@ -132,8 +143,18 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     const std::filesystem::path rules_path = options.rules.empty()
                                                  ? rewrite::RuleFile(common.program_folder)
                                                  : std::filesystem::path(options.rules);
-    // The rules first: a rule file that cannot be used refuses the command
-    // before the input is read.
+    // A large input file is read on a second thread while the rules load.
+    // The rules still come first: a rule file that cannot be used refuses
+    // the command whatever the input, and standard input is read only once
+    // the rules are known to be usable.
+    kit::HugeString text;
+    std::string error;
+    std::future<bool> input_read;
+    if (IsLargeFile(options.file)) {
+        input_read = std::async(std::launch::async, [&] {
+            return ReadInputText(options.file, in, &text, &error);
+        });
+    }
     std::string reason;
     rewrite::RuleBase rules = rewrite::LoadRules(rules_path, &reason);
     if (!reason.empty() && reason != rewrite::kNoRulesReason) {
@@ -141,9 +162,9 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
             << "\n";
         return kExitRefused;
     }
-    kit::HugeString text;
-    std::string error;
-    if (!ReadInputText(options.file, in, &text, &error)) {
+    const bool read =
+        input_read.valid() ? input_read.get() : ReadInputText(options.file, in, &text, &error);
+    if (!read) {
         err << "quorvane: " << error << "\n";
         return kExitRefused;
     }
