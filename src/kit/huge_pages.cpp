@@ -9,9 +9,17 @@
 
 namespace quorvane::kit {
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t WholeHugePages(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+}  // namespace
+
 void AdviseHugePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    constexpr std::uintptr_t kHuge = kHugePage;
     // Below two huge pages the gain is a few hundred faults at most.
     if (size < 2 * kHuge) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
@@ -25,14 +33,6 @@ void AdviseHugePages(void* data, std::size_t size) {
     (void)size;
 #endif
 }
-
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-std::size_t WholeHugePages(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
-
-}  // namespace
 
 void* AllocateHuge(std::size_t bytes) {
     const std::size_t size = WholeHugePages(bytes);
