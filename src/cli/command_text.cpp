@@ -49,7 +49,7 @@ const char* const kRewriteUsage =
 namespace {
 
 // Reads all of `in` into `bytes`, at most kit::kMaxFileBytes.
-bool ReadStream(std::istream& in, std::string* bytes, std::string* error) {
+bool ReadStream(std::istream& in, kit::HugeString* bytes, std::string* error) {
     const std::ios::iostate mask = in.exceptions();
     in.exceptions(std::ios::badbit);
     try {
@@ -90,15 +90,16 @@ bool ReadInputText(const std::string& file, std::istream& in, kit::HugeString* t
                    std::string* error) {
     text->clear();
     if (file == "-") {
-        std::string bytes;
         std::string reason;
-        if (!ReadStream(in, &bytes, &reason)) {
+        if (!ReadStream(in, text, &reason)) {
+            text->clear();
             *error = "cannot read standard input: " + reason;
             return false;
         }
         try {
-            text->assign(kit::DecodeText(bytes));
+            kit::DecodeTextInPlace(text);
         } catch (const std::bad_alloc&) {
+            text->clear();
             *error = "cannot read standard input: there is not enough memory to hold it";
             return false;
         }

@@ -163,7 +163,9 @@ bool ReadFileInto(const std::filesystem::path& path, Bytes* bytes, std::string* 
         // Read straight into the text: room for the whole file and one byte
         // more, so that the read that finds its end needs no more room.
         bytes->reserve(static_cast<std::size_t>(st.st_size) + 1);
-        AdviseHugePages(bytes->data(), bytes->capacity());
+        // Huge-page memory is advised when it is allocated.
+        if constexpr (std::is_same_v<Bytes, std::string>)
+            AdviseHugePages(bytes->data(), bytes->capacity());
         bytes->resize(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t have = 0;
         for (;;) {
@@ -203,11 +205,14 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
     return ReadFileInto(path, bytes, error);
 }
 
+void DecodeTextInPlace(HugeString* text) {
+    if (!IsTextAsIs(*text)) text->assign(DecodeText(std::string_view(*text)));
+}
+
 bool LoadTextFile(const std::filesystem::path& path, HugeString* text, std::string* error) {
     if (!ReadFileInto(path, text, error)) return false;
-    if (IsTextAsIs(*text)) return true;
     try {
-        text->assign(DecodeText(std::string_view(*text)));
+        DecodeTextInPlace(text);
     } catch (const std::bad_alloc&) {
         text->clear();
         *error = kNoMemory;

@@ -23,6 +23,9 @@ std::string DecodeText(std::string_view bytes);
 std::string DecodeText(std::string&& bytes);
 // Whether `bytes` are the text already: UTF-8 without a byte order mark.
 bool IsTextAsIs(std::string_view bytes);
+// Decodes the bytes in `text` where they stand, copying only when they are
+// not the text already. Throws std::bad_alloc.
+void DecodeTextInPlace(HugeString* text);
 
 // The lines of a text: CRLF, LF and a lone CR each end one line; a last line
 // without a line break counts, an empty text has no line.
