@@ -181,27 +181,11 @@ int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::
     const rewrite::RewriteOptions rewriting{.keep_capitals = options.keep_capitals,
                                             .keep_original = options.keep_original};
     kit::Random random = common.MakeRandom();
-    // Spintax already in the text is resolved first, as for an article.
-    if (text.find('{') != kit::HugeString::npos) text.assign(kit::Spin(text, random));
-    // A piece at a time, each written as soon as it is made: a long text
-    // never has its whole spintax in memory. Each piece's spintax spins alone
-    // as it would in the whole text when every group pairs its own braces:
-    // the text, spun already, holds no "}" after a "{" it leaves open, so no
-    // brace can pair across pieces. Groups from rule lines whose braces do
-    // not pair up are spun whole, at the end.
-    const bool spin_pieces = !options.spintax && engine.GroupsPairTheirBraces();
-    std::string whole;
-    const rewrite::RewriteResult result =
-        engine.RewriteSpunInPieces(text, rewriting, [&](std::string_view spintax) {
-            if (options.spintax) {
-                out << spintax;
-            } else if (spin_pieces) {
-                out << kit::Spin(spintax, random);
-            } else {
-                whole.append(spintax);
-            }
-        });
-    if (!options.spintax && !spin_pieces) out << kit::Spin(whole, random);
+    // A piece at a time, each written as soon as it is made, spun unless the
+    // spintax is asked for.
+    const rewrite::RewriteResult result = engine.ReescribirInPieces(
+        text, random, rewriting, !options.spintax,
+        [&](std::string_view piece) { out << piece; });
     err << result.Report() << "\n";
     return kExitDone;
 }

@@ -242,6 +242,31 @@ RewriteResult RewriteEngine::RewriteSpunInPieces(
     return result;
 }
 
+// Each piece's spintax spins alone as it would in the whole text when every
+// group pairs its own braces: the text, spun already, holds no "}" after a
+// "{" it leaves open, so no brace can pair across pieces. Groups from rule
+// lines whose braces do not pair up are gathered and spun whole.
+RewriteResult RewriteEngine::ReescribirInPieces(
+    std::string_view text, kit::Random& random, const RewriteOptions& options, bool spin,
+    const std::function<void(std::string_view)>& write) const {
+    std::string spun;
+    if (text.find('{') != std::string_view::npos) {
+        spun = kit::Spin(text, random);
+        text = spun;
+    }
+    if (!spin) return RewriteSpunInPieces(text, options, write);
+    if (groups_pair_braces_) {
+        return RewriteSpunInPieces(text, options, [&](std::string_view spintax) {
+            write(kit::Spin(spintax, random));
+        });
+    }
+    std::string whole;
+    const RewriteResult result = RewriteSpunInPieces(
+        text, options, [&](std::string_view spintax) { whole.append(spintax); });
+    write(kit::Spin(whole, random));
+    return result;
+}
+
 std::string RewriteEngine::RewriteAndSpin(const std::string& body, kit::Random& random,
                                           const RewriteOptions& options) const {
     const RewriteResult rewritten = Reescribir(body, random, options);

@@ -69,6 +69,13 @@ public:
     // the one before, so a text of any length costs what a piece does.
     RewriteResult RewriteSpunInPieces(std::string_view text, const RewriteOptions& options,
                                       const std::function<void(std::string_view)>& write) const;
+    // Reescribir for a long text, a piece at a time: spintax already in the
+    // text is spun first, then each piece's spintax is handed to `write`, or
+    // when `spin` is set, its variant, drawn with `random` as the spin of the
+    // whole spintax would draw it. The result holds the counts.
+    RewriteResult ReescribirInPieces(std::string_view text, kit::Random& random,
+                                     const RewriteOptions& options, bool spin,
+                                     const std::function<void(std::string_view)>& write) const;
     // About how long a piece is: the scan and the spintax of one stay in the
     // processor's second-level cache.
     static constexpr std::size_t kPieceBytes = 256 * 1024;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "kit/spin.h"
 #include "kit/unicode.h"
 #include "support/literal_rewriter.h"
 
@@ -348,6 +349,38 @@ TEST(RewriteEngine, ALongTextRewrittenInPiecesIsTheWholeRewrite) {
             ASSERT_GE(pieces.size(), 5u) << "seed " << seed;
             for (std::size_t k = 0; k + 1 < pieces.size(); ++k)
                 EXPECT_TRUE(pieces[k].ends_with('\n')) << "seed " << seed << " piece " << k;
+        }
+    }
+}
+
+// The rewrite command's way through a long text: spintax of its own spun
+// first, then each piece spun as it is made while every group pairs its
+// braces, or the whole spintax gathered and spun when a rule line opens a
+// brace too many. Either way the variant is the spin of Reescribir's whole
+// spintax with the same generator, whatever the dressing.
+TEST(RewriteEngine, ALongTextSpunInPiecesIsTheSpinOfItsWholeSpintax) {
+    for (std::uint64_t seed = 0; seed < 16; ++seed) {
+        CaseMaker make(seed);
+        std::vector<std::string> lines = make.Rules();
+        lines.push_back("{ran|{went|{fled}}}");
+        // A group that opens a brace in the first piece, and one that
+        // closes it pieces later.
+        if (seed % 2 == 1) lines.insert(lines.end(), {"{zorp|{left}", "{blip|gone}}"});
+        const RewriteEngine engine{RuleBase(lines)};
+        std::string text = "{a|b} {{c|d}|e} zorp.\n";
+        while (text.size() < 3 * RewriteEngine::kPieceBytes) text += make.Text() + " ran.\n";
+        text += "Then blip.\n";
+        const RewriteOptions options{(seed & 2) != 0, (seed & 4) != 0};
+        for (const bool spin : {false, true}) {
+            kit::Random whole_random(seed), pieces_random(seed);
+            const RewriteResult whole = engine.Reescribir(text, whole_random, options);
+            const std::string want = spin ? kit::Spin(whole.spintax, whole_random) : whole.spintax;
+            std::string got;
+            const RewriteResult counts = engine.ReescribirInPieces(
+                text, pieces_random, options, spin, [&](std::string_view piece) { got += piece; });
+            EXPECT_EQ(counts.Report(), whole.Report()) << "seed " << seed;
+            ASSERT_EQ(got.size(), want.size()) << "seed " << seed << " spin " << spin;
+            EXPECT_TRUE(got == want) << "seed " << seed << " spin " << spin;
         }
     }
 }
