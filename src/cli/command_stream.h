@@ -12,7 +12,7 @@
 namespace quorvane::cli {
 
 // The size of each stream's buffer. The buffers are on the heap and never
-// zeroed: main holds both streams, and on its stack they cost 32 page faults
+// zeroed: main holds both streams, and on its stack they cost some 30 page faults
 // at every start, since the stack's guard probes touch every page of a frame.
 inline constexpr std::size_t kStreamBufferSize = 65536;
 

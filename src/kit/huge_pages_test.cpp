@@ -25,12 +25,6 @@ TEST(TextPool, EveryTextStaysInPlaceWhileMoreAreAdded) {
     for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(views[i], texts[i]) << i;
 }
 
-}  // namespace
-}  // namespace quorvane::kit
-
-namespace quorvane::kit {
-namespace {
-
 // A table grows from the heap into huge pages and on: what it holds moves
 // with it, and a block of kHugeFrom bytes or more starts on a huge page.
 TEST(HugePageAllocator, TablesKeepWhatTheyHoldAsTheyGrowIntoHugePages) {
@@ -43,10 +37,8 @@ TEST(HugePageAllocator, TablesKeepWhatTheyHoldAsTheyGrowIntoHugePages) {
     for (std::uint32_t i = 0; i < table.size(); ++i) ASSERT_EQ(table[i], i * 7) << i;
     for (std::size_t i = 0; i < text.size(); ++i)
         ASSERT_EQ(text[i], static_cast<char>('a' + i % 26)) << i;
-    if (kHugeFrom != SIZE_MAX) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table.data()) % (std::uintptr_t{2} << 20), 0u);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(text.data()) % (std::uintptr_t{2} << 20), 0u);
-    }
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table.data()) % (std::uintptr_t{2} << 20), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(text.data()) % (std::uintptr_t{2} << 20), 0u);
     HugeVector<std::uint32_t> moved = std::move(table);
     EXPECT_EQ(moved.at(2'999'999), 2'999'999u * 7);
     moved.shrink_to_fit();

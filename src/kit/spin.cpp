@@ -13,6 +13,13 @@ namespace {
 
 constexpr std::size_t kUnmatched = std::numeric_limits<std::size_t>::max();
 
+// The option a group of `options` options spins to; past 2^32 - 1 options
+// the last ones are never drawn.
+std::size_t ChooseOption(std::size_t options, Random& random) {
+    return random.RandomNumber(
+        static_cast<std::uint32_t>(options > UINT32_MAX ? UINT32_MAX : options));
+}
+
 // The first "{", "|" or "}" at or after `from`, or the text's size. Eight
 // bytes at a time: a word with none of the three bytes (0x7B to 0x7D) is
 // passed over whole, which makes most of the prose between groups cheap.
@@ -83,8 +90,7 @@ public:
                 continue;
             }
             const std::size_t options = sep_count_[k] + 1;
-            const std::size_t choice = random.RandomNumber(
-                static_cast<std::uint32_t>(options > UINT32_MAX ? UINT32_MAX : options));
+            const std::size_t choice = ChooseOption(options, random);
             const std::size_t begin = choice == 0 ? at + 1 : seps_[sep_begin_[k] + choice - 1] + 1;
             const std::size_t finish =
                 choice + 1 == options ? close_[k] : seps_[sep_begin_[k] + choice];
@@ -181,8 +187,7 @@ std::string Spin(std::string_view text, Random& random) {
         }
         if (at < text.size() && text[at] == '}') {
             const std::size_t options = bars.size() + 1;
-            const std::size_t choice = random.RandomNumber(
-                static_cast<std::uint32_t>(options > UINT32_MAX ? UINT32_MAX : options));
+            const std::size_t choice = ChooseOption(options, random);
             const std::size_t begin = choice == 0 ? open + 1 : bars[choice - 1] + 1;
             const std::size_t finish = choice + 1 == options ? at : bars[choice];
             out.append(text.substr(begin, finish - begin));

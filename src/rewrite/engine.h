@@ -22,10 +22,11 @@
 #include "rewrite/dressing.h"
 #include "rewrite/group_table.h"
 #include "rewrite/rule_base.h"
-#include "rewrite/text_scan.h"
 #include "rewrite/token_index.h"
 
 namespace quorvane::rewrite {
+
+struct ScannedText;
 
 // count_words: runs of letters, digits, apostrophes and full stops.
 std::uint64_t count_words(std::string_view text);

@@ -305,11 +305,6 @@ TEST(RewriteEngine, MatchesTheLiteralLoopOnGeneratedCases) {
     }
 }
 
-}  // namespace
-}  // namespace quorvane::rewrite
-
-namespace quorvane::rewrite {
-namespace {
 
 // The pieces of a long text, one after the other, and the counts.
 RewriteResult InPieces(const RewriteEngine& engine, std::string_view text,

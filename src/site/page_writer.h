@@ -53,10 +53,9 @@ public:
 
     // Hands over page `number`. Pages go to the workers in batches; while
     // the queue is full, the caller writes its batch itself. A page whose
-    // name another page
-    // shares waits until every page handed over before it is written, and is
-    // written before any page handed over after it, so that the later of two
-    // such pages replaces the earlier.
+    // name another page shares waits until every page handed over before it
+    // is written, and is written before any page handed over after it, so
+    // that the later of two such pages replaces the earlier.
     void Add(std::size_t number, PreparedPage page, bool name_is_shared);
     // Counts a page that was given up before it reached the writer.
     void Skip();
