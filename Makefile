@@ -58,7 +58,8 @@ $(TSAN_BUILD)/build.ninja: | deps
 	    -DQUORVANE_WERROR=OFF -DQUORVANE_TSAN=ON
 
 tsan: deps $(TSAN_BUILD)/build.ninja
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quorvane_gui_tests quorvane_hardening_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quorvane_gui_tests quorvane_hardening_tests \
+	    quorvane_rewrite_tests
 	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	    TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
 	    ./quorvane_gui_tests --gtest_filter='*AtOnce*:*SeededWindows*'
@@ -66,6 +67,9 @@ tsan: deps $(TSAN_BUILD)/build.ninja
 	@# write pages side by side.
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
 	    ./quorvane_hardening_tests --gtest_filter='StagedBuild.*Writers*'
+	@# A long text rewritten a piece at a time on two threads.
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	    ./quorvane_rewrite_tests --gtest_filter='MakeInOrder.*:RewriteEngine.*InPieces*'
 
 screenshots: build
 	$(BUILD)/quorvane_screenshots $(BUILD)/screenshots

@@ -11,6 +11,7 @@
 #include "kit/unicode.h"
 #include "rewrite/overlap.h"
 #include "rewrite/packing.h"
+#include "rewrite/pieces_in_order.h"
 #include "rewrite/spintax_writer.h"
 #include "rewrite/text_scan.h"
 
@@ -218,27 +219,39 @@ std::size_t PieceEnd(std::string_view text, std::size_t from) {
 // bytes before its blank (whether they end a sentence), and the byte before
 // every piece but the first is a line break, which neither ends a sentence
 // nor closes a quote, as the start of a text does not. So the pieces are
-// rewritten as the whole text would be; only whether the text writes its
-// apostrophes typographically is a matter of the whole text, asked once.
+// rewritten as the whole text would be, in any order and on either of two
+// threads (MakeInOrder); only whether the text writes its apostrophes
+// typographically is a matter of the whole text, asked once.
 RewriteResult RewriteEngine::RewriteSpunInPieces(
     std::string_view text, const RewriteOptions& options,
     const std::function<void(std::string_view)>& write) const {
+    std::vector<std::size_t> ends;
+    for (std::size_t from = 0; from < text.size(); from = ends.back())
+        ends.push_back(PieceEnd(text, from));
+    struct Piece {
+        std::string spintax;
+        RewriteResult counts;
+    };
+    std::array<ScannedText, 2> scans;  // one for each thread
     RewriteResult result;
-    ScannedText scan;
-    std::string spintax;
     int typographic = -1;  // not asked yet
-    for (std::size_t from = 0; from < text.size();) {
-        const std::size_t end = PieceEnd(text, from);
-        const std::uint64_t before = result.replacements;
-        spintax = Rewrite(text.substr(from, end - from), options, &scan, std::move(spintax),
-                          &result);
-        if (result.replacements > before) {
-            if (typographic < 0) typographic = WritesOnlyTypographicApostrophes(text) ? 1 : 0;
-            if (typographic == 1) WriteApostrophesTypographic(&spintax);
-        }
-        write(spintax);
-        from = end;
-    }
+    MakeInOrder<Piece>(
+        ends.size(),
+        [&](std::size_t i, unsigned worker, Piece& piece) {
+            const std::size_t from = i == 0 ? 0 : ends[i - 1];
+            piece.counts = {};
+            piece.spintax = Rewrite(text.substr(from, ends[i] - from), options, &scans[worker],
+                                    std::move(piece.spintax), &piece.counts);
+        },
+        [&](std::size_t, Piece& piece) {
+            if (piece.counts.replacements > 0) {
+                if (typographic < 0) typographic = WritesOnlyTypographicApostrophes(text) ? 1 : 0;
+                if (typographic == 1) WriteApostrophesTypographic(&piece.spintax);
+            }
+            result.words += piece.counts.words;
+            result.replacements += piece.counts.replacements;
+            write(piece.spintax);
+        });
     return result;
 }
 

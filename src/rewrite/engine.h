@@ -66,8 +66,10 @@ public:
     // The same for a long text, a piece at a time: each piece ends after a
     // line break, and its spintax is handed to `write` as soon as it is made.
     // The pieces, one after the other, are RewriteSpun's spintax; the result
-    // holds the counts and no spintax. Each piece is made in the memory of
-    // the one before, so a text of any length costs what a piece does.
+    // holds the counts and no spintax. The pieces are made on two threads, a
+    // few ahead of the one handed to `write` (which runs on the calling
+    // thread, in order), each in the memory of one made before: a text of
+    // any length costs what a few pieces do.
     RewriteResult RewriteSpunInPieces(std::string_view text, const RewriteOptions& options,
                                       const std::function<void(std::string_view)>& write) const;
     // Reescribir for a long text, a piece at a time: spintax already in the
