@@ -42,18 +42,31 @@ TableRoom RoomFor(const RuleBase& rules) {
     TableRoom room;
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const std::string_view rule = rules.line(i);
+        // Counts only, so that the loop takes the bytes many at a time.
         std::size_t bars = 0;
         std::size_t boundaries = 0;
         std::size_t apostrophes = 0;
-        std::size_t open = 0;
+        std::size_t opens = 0;
+        std::size_t closes = 0;
         for (const char c : rule) {
-            bars += c == '|' ? 1 : 0;
-            boundaries += IsBoundary(c) ? 1 : 0;
-            apostrophes += c == '\'' ? 1 : 0;
-            if (c == '{') ++open;
-            if (c == '}' && open-- == 0) room.braces_paired = false;
+            bars += c == '|';
+            boundaries += (c == kBoundaries[0]) + (c == kBoundaries[1]) + (c == kBoundaries[2]) +
+                          (c == kBoundaries[3]);
+            apostrophes += c == '\'';
+            opens += c == '{';
+            closes += c == '}';
         }
-        if (open != 0) room.braces_paired = false;
+        // A plain line, "{" first and "}" last and none between, pairs its
+        // braces; any other is followed brace by brace.
+        const bool plain_braces = opens == 0 || (opens == 1 && rule.front() == '{' && rule.back() == '}');
+        if (opens != closes || !plain_braces) {
+            std::size_t open = 0;
+            for (const char c : rule) {
+                if (c == '{') ++open;
+                if (c == '}' && open-- == 0) room.braces_paired = false;
+            }
+            if (open != 0) room.braces_paired = false;
+        }
         const std::size_t terms = bars + 1;
         // A line with a "'" is applied twice, the second time with U+2019,
         // which takes three bytes.

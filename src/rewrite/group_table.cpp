@@ -275,9 +275,17 @@ std::uint32_t GroupTable::AddPlain(std::span<const std::string_view> terms, std:
     }
     *restored++ = '}';
     if (blanks != 0) {
-        const std::string_view group(to + 1, group_length);
-        const std::string shielded = kit::Replace(group, " ", "%%", kit::CompareMode::kExact);
-        std::memcpy(restored, shielded.data(), shielded.size());
+        // The protected text: the group with every blank written as "%%"
+        // (a plain rule holds no "%" of its own).
+        char* shielded = restored;
+        for (const char* c = to + 1; c != to + 1 + group_length; ++c) {
+            if (*c == ' ') {
+                *shielded++ = '%';
+                *shielded++ = '%';
+            } else {
+                *shielded++ = *c;
+            }
+        }
     }
     return static_cast<std::uint32_t>(at);
 }

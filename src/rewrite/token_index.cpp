@@ -43,6 +43,36 @@ namespace token_hash {
 
 }  // namespace token_hash
 
+// The search reads each token's hash four times or more; a table of up to a
+// million tokens keeps them, computed once per salt. A larger one computes
+// them again each time: eight bytes a token would add a tenth to the memory
+// that indexing a huge rule base takes at its peak.
+class TokenIndex::Hashes {
+public:
+    Hashes(const TokenIndex& index, const Entries& entries, const LongBytes& texts)
+        : index_(index), entries_(entries), texts_(texts) {}
+    // Takes the index's salt, which has changed.
+    void Salted() {
+        if (entries_.size() > kManyTokens) return;
+        kept_.resize(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i) kept_[i] = Compute(i);
+    }
+    std::uint64_t operator()(std::size_t i) const { return Of(entries_[i], i); }
+    // The same for entry `i` as it is carried away from its place.
+    std::uint64_t Of(const Entry& entry, std::size_t i) const {
+        return kept_.empty() ? index_.HashOfEntry(entry, i, texts_) : kept_[i];
+    }
+
+private:
+    std::uint64_t Compute(std::size_t i) const {
+        return index_.HashOfEntry(entries_[i], i, texts_);
+    }
+    const TokenIndex& index_;
+    const Entries& entries_;
+    const LongBytes& texts_;
+    std::vector<std::uint64_t> kept_;
+};
+
 TokenIndex::TokenIndex() { Build({}); }
 
 TokenIndex::Entry TokenIndex::EntryFor(std::uint32_t context, std::string_view text,
@@ -95,10 +125,12 @@ void TokenIndex::Build(Entries&& entries, LongTexts&& long_texts) {
     // new salt makes new hashes. The table has an entry per token and one in
     // eight more: a load of eight in nine still leaves the last buckets free
     // entries to find with a small seed soon, while the table stays small.
+    Hashes hashes(*this, entries, texts);
     std::size_t size = 0;
     for (salt_ = 0;; ++salt_) {
         size = n + n / 8 + 1 + (salt_ >= kSaltsBeforeRoom ? n : 0);
-        if (TryPlace(entries, texts, size)) break;
+        hashes.Salted();
+        if (TryPlace(hashes, n, size)) break;
     }
     // The search's tables are freed: a large index gives them back to the
     // system before its entries spread out to their places.
@@ -107,9 +139,8 @@ void TokenIndex::Build(Entries&& entries, LongTexts&& long_texts) {
 #endif
     // The long tokens' texts are filed where their entries go.
     std::vector<std::size_t> long_places;
-    for (const auto& [at, text] : long_texts)
-        long_places.push_back(PlaceOfHash(HashOfEntry(entries[at], at, texts), size));
-    MoveToPlaces(entries, texts, size);
+    for (const auto& [at, text] : long_texts) long_places.push_back(PlaceOfHash(hashes(at), size));
+    MoveToPlaces(entries, hashes, size);
     long_tokens_.clear();
     for (std::size_t k = 0; k < long_texts.size(); ++k)
         long_tokens_[long_places[k]] = std::move(long_texts[k].second);
@@ -130,10 +161,7 @@ std::size_t TokenIndex::PlaceOfHash(std::uint64_t hash, std::size_t size) const 
 // gets the first seed that puts its tokens into free entries. The search
 // holds one bit per entry, whether it is taken, and the buckets' members;
 // the entries move once every bucket has its seed.
-bool TokenIndex::TryPlace(const Entries& entries,
-                          const LongBytes& texts, std::size_t size) {
-    const std::size_t n = entries.size();
-    auto hash_of = [&](std::size_t i) { return HashOfEntry(entries[i], i, texts); };
+bool TokenIndex::TryPlace(const Hashes& hash_of, std::size_t n, std::size_t size) {
     // The buckets' members one after the other, bucket by bucket (a counting
     // sort), members in token order: a bucket is read in one piece. 32-bit
     // numbers: the engine has fewer than 2^32 tokens.
@@ -148,11 +176,16 @@ bool TokenIndex::TryPlace(const Entries& entries,
             member[next[FastRange(hash_of(i), bucket_count)]++] = static_cast<std::uint32_t>(i);
     }
     auto bucket_size = [&](std::size_t b) { return std::size_t{first[b + 1] - first[b]}; };
+    // The buckets from the fullest down, in bucket order within a size (a
+    // counting sort by size).
+    std::size_t largest = 0;
+    for (std::size_t b = 0; b < bucket_count; ++b) largest = std::max(largest, bucket_size(b));
+    std::vector<std::uint32_t> starts(largest + 2, 0);
+    for (std::size_t b = 0; b < bucket_count; ++b) ++starts[largest - bucket_size(b) + 1];
+    for (std::size_t k = 0; k <= largest; ++k) starts[k + 1] += starts[k];
     std::vector<std::uint32_t> order(bucket_count);
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return bucket_size(a) > bucket_size(b);
-    });
+    for (std::size_t b = 0; b < bucket_count; ++b)
+        order[starts[largest - bucket_size(b)]++] = static_cast<std::uint32_t>(b);
 
     std::vector<std::uint64_t> taken((size + 63) / 64, 0);
     auto is_taken = [&](std::size_t e) { return (taken[e / 64] >> (e % 64)) & 1; };
@@ -183,31 +216,36 @@ bool TokenIndex::TryPlace(const Entries& entries,
     return true;
 }
 
-// The entries stand in their first n places; each is carried to its place,
-// and the one it displaces on to its own, until a carried entry lands on a
-// place that no entry waits in. An entry that has not moved stands at its
-// own number, so the carried entry's number is always known, and its place
-// is worked out as it is carried. The places no token takes are left empty.
-void TokenIndex::MoveToPlaces(Entries& entries, const LongBytes& texts,
-                              std::size_t size) const {
+// Up to a million tokens are copied into a new table: the copies do not
+// wait on each other (a few megabytes are held twice, briefly). More are
+// moved in place: the entries stand in their first n places; each is
+// carried to its place, and the one it displaces on to its own, until a
+// carried entry lands on a place that no entry waits in. An entry that has
+// not moved stands at its own number, so the carried entry's number is
+// always known, and its place is worked out as it is carried. The places no
+// token takes are left empty.
+void TokenIndex::MoveToPlaces(Entries& entries, const Hashes& hashes, std::size_t size) const {
     const std::size_t n = entries.size();
+    if (n <= kManyTokens) {
+        Entries table(size);
+        for (std::size_t i = 0; i < n; ++i) table[PlaceOfHash(hashes(i), size)] = entries[i];
+        entries.swap(table);
+        return;
+    }
     entries.resize(size);
-    auto place_of = [&](const Entry& entry, std::size_t i) {
-        return PlaceOfHash(HashOfEntry(entry, i, texts), size);
-    };
     std::vector<bool> moved(n, false);
     std::vector<bool> filled(size, false);
     for (std::size_t i = 0; i < n; ++i) {
         if (moved[i]) continue;
         moved[i] = true;
         Entry carried = entries[i];
-        std::size_t to = place_of(carried, i);
+        std::size_t to = PlaceOfHash(hashes.Of(carried, i), size);
         for (;;) {
             filled[to] = true;
             if (to < n && !moved[to]) {
                 moved[to] = true;
                 std::swap(carried, entries[to]);
-                to = place_of(carried, to);
+                to = PlaceOfHash(hashes.Of(carried, to), size);
                 continue;
             }
             entries[to] = carried;

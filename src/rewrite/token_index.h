@@ -63,9 +63,9 @@ public:
     void Build(const std::vector<Token>& tokens);
     // The same for tokens given as their entries (EntryFor), in no order,
     // with the texts of the long ones by their number in `entries`. The
-    // table is made in the entries' own room, each moved to its place, so
-    // that the index is built beside little more than itself: reserve room
-    // for an eighth more entries and one beyond.
+    // table of a large index is made in the entries' own room, each moved to
+    // its place, so that it is built beside little more than itself: reserve
+    // room for an eighth more entries and one beyond.
     void Build(Entries&& entries, LongTexts&& long_texts);
 
     // The entry of a token: its bytes as the look-ups compare them, its
@@ -103,14 +103,16 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
-    // Finds a seed for every bucket with `size` entries in the table; the
-    // entries stay where they are.
     // The bytes of the long tokens among entries being placed, by number.
     using LongBytes = std::unordered_map<std::uint32_t, const char*>;
-    bool TryPlace(const Entries& entries, const LongBytes& texts, std::size_t size);
-    // Moves each entry to its place in a table of `size` entries, in the
-    // entries' own room.
-    void MoveToPlaces(Entries& entries, const LongBytes& texts, std::size_t size) const;
+    // The hash of each entry being placed, with the index's salt.
+    class Hashes;
+    // Finds a seed for every bucket of the `n` tokens with `size` entries in
+    // the table; the entries stay where they are.
+    bool TryPlace(const Hashes& hashes, std::size_t n, std::size_t size);
+    // Moves each entry to its place in a table of `size` entries: for many
+    // tokens (kManyTokens) in the entries' own room, else in a new table.
+    void MoveToPlaces(Entries& entries, const Hashes& hashes, std::size_t size) const;
     // The hash, with the index's salt, of entry `i`.
     std::uint64_t HashOfEntry(const Entry& entry, std::size_t i, const LongBytes& texts) const;
     std::size_t PlaceOfHash(std::uint64_t hash, std::size_t size) const;
