@@ -1,5 +1,9 @@
 #include "cli/command_text.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -139,8 +143,28 @@ int RunSpin(const CommonOptions& common, const SpinOptions& options, std::istrea
 
 namespace quorvane::cli {
 
+namespace {
+
+// Memory freed while the rules load (the rule file's text, the tables the
+// indexes are made from) is kept for what the rewriting allocates next,
+// rather than each large block going back to the system and the next one
+// taking new pages, of which each costs some 10 microseconds the first time
+// it is written on a virtual machine: 10 MB rewritten with 20,000 rules write
+// about 250 fewer new pages. The engine still gives back what a huge rule
+// base frees (malloc_trim). Only here: a site build, whose blocks of huge
+// pages are then carved from the heap, became 5 ms slower.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
+}  // namespace
+
 int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::istream& in,
                std::ostream& out, std::ostream& err) {
+    KeepFreedMemory();
     const std::filesystem::path rules_path = options.rules.empty()
                                                  ? rewrite::RuleFile(common.program_folder)
                                                  : std::filesystem::path(options.rules);
