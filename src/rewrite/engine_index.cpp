@@ -58,7 +58,8 @@ TableRoom RoomFor(const RuleBase& rules) {
         }
         // A plain line, "{" first and "}" last and none between, pairs its
         // braces; any other is followed brace by brace.
-        const bool plain_braces = opens == 0 || (opens == 1 && rule.front() == '{' && rule.back() == '}');
+        const bool plain_braces =
+            opens == 0 || (opens == 1 && rule.front() == '{' && rule.back() == '}');
         if (opens != closes || !plain_braces) {
             std::size_t open = 0;
             for (const char c : rule) {

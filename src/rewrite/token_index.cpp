@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace quorvane::rewrite {
 
@@ -43,17 +42,22 @@ namespace token_hash {
 
 }  // namespace token_hash
 
-// The search reads each token's hash four times or more; a table of up to a
-// million tokens keeps them, computed once per salt. A larger one computes
-// them again each time: eight bytes a token would add a tenth to the memory
-// that indexing a huge rule base takes at its peak.
+// Up to this many tokens an index is built with a few megabytes to spare
+// (at most about 6 MB): the search keeps every token's hash, and the entries
+// are copied to their places in a new table. A larger index computes the
+// hashes again each time and moves its entries in their own room, so that a
+// large rule base peaks at little more than what the engine keeps.
+constexpr std::size_t kSpareTokens = std::size_t{1} << 17;
+
+// The search reads each token's hash four times or more; a table of up to
+// kSpareTokens tokens keeps them, computed once per salt.
 class TokenIndex::Hashes {
 public:
     Hashes(const TokenIndex& index, const Entries& entries, const LongBytes& texts)
         : index_(index), entries_(entries), texts_(texts) {}
     // Takes the index's salt, which has changed.
     void Salted() {
-        if (entries_.size() > kManyTokens) return;
+        if (entries_.size() > kSpareTokens) return;
         kept_.resize(entries_.size());
         for (std::size_t i = 0; i < entries_.size(); ++i) kept_[i] = Compute(i);
     }
@@ -216,9 +220,9 @@ bool TokenIndex::TryPlace(const Hashes& hash_of, std::size_t n, std::size_t size
     return true;
 }
 
-// Up to a million tokens are copied into a new table: the copies do not
-// wait on each other (a few megabytes are held twice, briefly). More are
-// moved in place: the entries stand in their first n places; each is
+// Up to kSpareTokens tokens are copied into a new table: the copies do not
+// wait on each other (at most 5 MB are held twice, briefly). More are moved
+// in place: the entries stand in their first n places; each is
 // carried to its place, and the one it displaces on to its own, until a
 // carried entry lands on a place that no entry waits in. An entry that has
 // not moved stands at its own number, so the carried entry's number is
@@ -226,7 +230,7 @@ bool TokenIndex::TryPlace(const Hashes& hash_of, std::size_t n, std::size_t size
 // token takes are left empty.
 void TokenIndex::MoveToPlaces(Entries& entries, const Hashes& hashes, std::size_t size) const {
     const std::size_t n = entries.size();
-    if (n <= kManyTokens) {
+    if (n <= kSpareTokens) {
         Entries table(size);
         for (std::size_t i = 0; i < n; ++i) table[PlaceOfHash(hashes(i), size)] = entries[i];
         entries.swap(table);

@@ -64,8 +64,9 @@ public:
     // The same for tokens given as their entries (EntryFor), in no order,
     // with the texts of the long ones by their number in `entries`. The
     // table of a large index is made in the entries' own room, each moved to
-    // its place, so that it is built beside little more than itself: reserve
-    // room for an eighth more entries and one beyond.
+    // its place, so that it is built beside little more than itself (a small
+    // one beside a few megabytes more): reserve room for an eighth more
+    // entries and one beyond.
     void Build(Entries&& entries, LongTexts&& long_texts);
 
     // The entry of a token: its bytes as the look-ups compare them, its
@@ -110,8 +111,9 @@ private:
     // Finds a seed for every bucket of the `n` tokens with `size` entries in
     // the table; the entries stay where they are.
     bool TryPlace(const Hashes& hashes, std::size_t n, std::size_t size);
-    // Moves each entry to its place in a table of `size` entries: for many
-    // tokens (kManyTokens) in the entries' own room, else in a new table.
+    // Moves each entry to its place in a table of `size` entries: in a new
+    // table for up to some hundred thousand tokens, else in the entries' own
+    // room.
     void MoveToPlaces(Entries& entries, const Hashes& hashes, std::size_t size) const;
     // The hash, with the index's salt, of entry `i`.
     std::uint64_t HashOfEntry(const Entry& entry, std::size_t i, const LongBytes& texts) const;
