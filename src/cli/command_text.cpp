@@ -150,13 +150,20 @@ namespace {
 // rather than each large block going back to the system and the next one
 // taking new pages, of which each costs some 10 microseconds the first time
 // it is written on a virtual machine: 10 MB rewritten with 20,000 rules write
-// about 250 fewer new pages. The engine still gives back what a huge rule
-// base frees (malloc_trim). Only here: a site build, whose blocks of huge
-// pages are then carved from the heap, became 5 ms slower.
-void KeepFreedMemory() {
+// about 250 fewer new pages. Only for a rule file of up to 4 MB: what is kept
+// is then a few megabytes, where a million rules would peak a sixth higher.
+// And only here: a site build, whose blocks of huge pages are then carved
+// from the heap, became 5 ms slower.
+void KeepFreedMemoryForSmallRules(const std::filesystem::path& rules) {
 #ifdef __GLIBC__
+    constexpr std::uintmax_t kSmallRuleFile = std::uintmax_t{4} << 20;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(rules, error);
+    if (error || size > kSmallRuleFile) return;
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#else
+    (void)rules;
 #endif
 }
 
@@ -164,10 +171,10 @@ void KeepFreedMemory() {
 
 int RunRewrite(const CommonOptions& common, const RewriteOptions& options, std::istream& in,
                std::ostream& out, std::ostream& err) {
-    KeepFreedMemory();
     const std::filesystem::path rules_path = options.rules.empty()
                                                  ? rewrite::RuleFile(common.program_folder)
                                                  : std::filesystem::path(options.rules);
+    KeepFreedMemoryForSmallRules(rules_path);
     // A large input file is read on a second thread while the rules load.
     // The rules still come first: a rule file that cannot be used refuses
     // the command whatever the input, and standard input is read only once
