@@ -69,7 +69,7 @@ tsan: deps $(TSAN_BUILD)/build.ninja
 	    ./quorvane_hardening_tests --gtest_filter='StagedBuild.*Writers*'
 	@# A long text rewritten a piece at a time on two threads.
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
-	    ./quorvane_rewrite_tests --gtest_filter='MakeInOrder.*:RewriteEngine.*InPieces*'
+	    ./quorvane_rewrite_tests --gtest_filter='MakeInOrder.*:RewriteEngine.*Piece*'
 
 screenshots: build
 	$(BUILD)/quorvane_screenshots $(BUILD)/screenshots

@@ -236,7 +236,7 @@ RewriteResult RewriteEngine::RewriteSpunInPieces(
     RewriteResult result;
     int typographic = -1;  // not asked yet
     MakeInOrder<Piece>(
-        ends.size(),
+        ends.size(), HelperThreadPays(),
         [&](std::size_t i, unsigned worker, Piece& piece) {
             const std::size_t from = i == 0 ? 0 : ends[i - 1];
             piece.counts = {};

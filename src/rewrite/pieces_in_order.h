@@ -22,18 +22,21 @@ namespace quorvane::rewrite {
 // holds a made piece, so this bounds the memory at about as many pieces.
 inline constexpr std::size_t kPiecesAhead = 4;
 
+// Whether pieces are worth a helper thread here: not on a machine of one core.
+inline bool HelperThreadPays() { return std::thread::hardware_concurrency() >= 2; }
+
 // Calls make(i, worker, slot) for each piece i in [0, count), each once, on
-// the calling thread (worker 0) or a helper thread (worker 1), with `slot`
-// the room to make it in (what an earlier piece left there, to be reused);
-// and take(i, slot) on the calling thread for i = 0, 1, ... in order. One
-// piece, or a machine of one core, needs no helper: the pieces are then made
-// and taken one after the other. An exception from either function stops the
+// the calling thread (worker 0) or, with `helper`, a helper thread (worker
+// 1), with `slot` the room to make it in (what an earlier piece left there,
+// to be reused); and take(i, slot) on the calling thread for i = 0, 1, ...
+// in order. Without a helper, or for one piece, the pieces are made and
+// taken one after the other. An exception from either function stops the
 // work, and the first one is thrown again once the helper has stopped.
 // `make` must touch nothing shared but what it only reads.
 template <class Slot, class Make, class Take>
-void MakeInOrder(std::size_t count, Make&& make, Take&& take) {
+void MakeInOrder(std::size_t count, bool helper, Make&& make, Take&& take) {
     std::array<Slot, kPiecesAhead> slots{};
-    if (count <= 1 || std::thread::hardware_concurrency() < 2) {
+    if (count <= 1 || !helper) {
         for (std::size_t i = 0; i < count; ++i) {
             make(i, 0u, slots[0]);
             take(i, slots[0]);
@@ -54,7 +57,7 @@ void MakeInOrder(std::size_t count, Make&& make, Take&& take) {
         changed.notify_all();
     };
 
-    std::thread helper([&] {
+    std::thread helper_thread([&] {
         std::unique_lock lock(mutex);
         for (;;) {
             changed.wait(lock, [&] { return stop || failure || claimed >= count || may_claim(); });
@@ -88,7 +91,7 @@ void MakeInOrder(std::size_t count, Make&& make, Take&& take) {
             changed.notify_all();
             thread.join();
         }
-    } join{helper, mutex, changed, stop};
+    } join{helper_thread, mutex, changed, stop};
 
     std::unique_lock lock(mutex);
     while (taken < count && !failure) {
