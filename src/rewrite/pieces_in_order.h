@@ -52,9 +52,19 @@ void MakeInOrder(std::size_t count, bool helper, Make&& make, Take&& take) {
     std::exception_ptr failure;
     // A piece may be claimed when its slot's last piece has been handed on.
     auto may_claim = [&] { return claimed < count && claimed < taken + kPiecesAhead; };
-    auto fail = [&](std::exception_ptr error) {
-        if (!failure) failure = error;
-        changed.notify_all();
+    // Runs f with the lock let go; false, the failure recorded, when it throws.
+    auto unlocked = [&](std::unique_lock<std::mutex>& lock, auto&& f) {
+        lock.unlock();
+        try {
+            f();
+        } catch (...) {
+            lock.lock();
+            if (!failure) failure = std::current_exception();
+            changed.notify_all();
+            return false;
+        }
+        lock.lock();
+        return true;
     };
 
     std::thread helper_thread([&] {
@@ -63,15 +73,7 @@ void MakeInOrder(std::size_t count, bool helper, Make&& make, Take&& take) {
             changed.wait(lock, [&] { return stop || failure || claimed >= count || may_claim(); });
             if (stop || failure || claimed >= count) return;
             const std::size_t i = claimed++;
-            lock.unlock();
-            try {
-                make(i, 1u, slots[i % kPiecesAhead]);
-            } catch (...) {
-                lock.lock();
-                fail(std::current_exception());
-                return;
-            }
-            lock.lock();
+            if (!unlocked(lock, [&] { make(i, 1u, slots[i % kPiecesAhead]); })) return;
             ready[i % kPiecesAhead] = true;
             changed.notify_all();
         }
@@ -98,28 +100,12 @@ void MakeInOrder(std::size_t count, bool helper, Make&& make, Take&& take) {
         const std::size_t turn = taken % kPiecesAhead;
         if (ready[turn]) {
             ready[turn] = false;
-            lock.unlock();
-            try {
-                take(taken, slots[turn]);
-            } catch (...) {
-                lock.lock();
-                fail(std::current_exception());
-                break;
-            }
-            lock.lock();
+            if (!unlocked(lock, [&] { take(taken, slots[turn]); })) break;
             ++taken;
             changed.notify_all();
         } else if (may_claim()) {
             const std::size_t i = claimed++;
-            lock.unlock();
-            try {
-                make(i, 0u, slots[i % kPiecesAhead]);
-            } catch (...) {
-                lock.lock();
-                fail(std::current_exception());
-                break;
-            }
-            lock.lock();
+            if (!unlocked(lock, [&] { make(i, 0u, slots[i % kPiecesAhead]); })) break;
             ready[i % kPiecesAhead] = true;
         } else {
             changed.wait(lock, [&] { return ready[turn] || failure || may_claim(); });
