@@ -305,7 +305,6 @@ TEST(RewriteEngine, MatchesTheLiteralLoopOnGeneratedCases) {
     }
 }
 
-
 // The pieces of a long text, one after the other, and the counts.
 RewriteResult InPieces(const RewriteEngine& engine, std::string_view text,
                        const RewriteOptions& options, std::vector<std::string>* pieces) {

@@ -42,13 +42,6 @@ namespace token_hash {
 
 }  // namespace token_hash
 
-// Up to this many tokens an index is built with a few megabytes to spare
-// (at most about 6 MB): the search keeps every token's hash, and the entries
-// are copied to their places in a new table. A larger index computes the
-// hashes again each time and moves its entries in their own room, so that a
-// large rule base peaks at little more than what the engine keeps.
-constexpr std::size_t kSpareTokens = std::size_t{1} << 17;
-
 // The search reads each token's hash four times or more; a table of up to
 // kSpareTokens tokens keeps them, computed once per salt.
 class TokenIndex::Hashes {
@@ -59,7 +52,8 @@ public:
     void Salted() {
         if (entries_.size() > kSpareTokens) return;
         kept_.resize(entries_.size());
-        for (std::size_t i = 0; i < entries_.size(); ++i) kept_[i] = Compute(i);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            kept_[i] = index_.HashOfEntry(entries_[i], i, texts_);
     }
     std::uint64_t operator()(std::size_t i) const { return Of(entries_[i], i); }
     // The same for entry `i` as it is carried away from its place.
@@ -68,9 +62,6 @@ public:
     }
 
 private:
-    std::uint64_t Compute(std::size_t i) const {
-        return index_.HashOfEntry(entries_[i], i, texts_);
-    }
     const TokenIndex& index_;
     const Entries& entries_;
     const LongBytes& texts_;

@@ -28,6 +28,12 @@ public:
     // is leaner, and the memory freed while it is built goes back to the
     // system at once.
     static constexpr std::size_t kManyTokens = std::size_t{1} << 20;
+    // Up to this many tokens an index is built with a few megabytes to spare
+    // (at most about 6 MB): the search keeps every token's hash, and the
+    // entries are copied to their places in a new table. A larger index
+    // computes the hashes again each time and moves its entries in their own
+    // room, so that a large rule base peaks at little more than the engine.
+    static constexpr std::size_t kSpareTokens = std::size_t{1} << 17;
 
     // Half a cache line, so that one fetch brings the whole entry. Rows and
     // groups are 32-bit numbers here (the engine refuses a rule base that
@@ -112,8 +118,7 @@ private:
     // the table; the entries stay where they are.
     bool TryPlace(const Hashes& hashes, std::size_t n, std::size_t size);
     // Moves each entry to its place in a table of `size` entries: in a new
-    // table for up to some hundred thousand tokens, else in the entries' own
-    // room.
+    // table for up to kSpareTokens tokens, else in the entries' own room.
     void MoveToPlaces(Entries& entries, const Hashes& hashes, std::size_t size) const;
     // The hash, with the index's salt, of entry `i`.
     std::uint64_t HashOfEntry(const Entry& entry, std::size_t i, const LongBytes& texts) const;

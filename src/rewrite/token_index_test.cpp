@@ -119,8 +119,12 @@ TEST(TokenIndex, AgreesWithAPlainMapOnGeneratedTokens) {
         for (char& c : text) c = static_cast<char>('a' + random.RandomNumber(3));
         return text;
     };
-    for (int round = 0; round < 40; ++round) {
-        const std::size_t count = round < 10 ? round : 50 * round;
+    // The last round is past kSpareTokens: its entries are moved to their
+    // places in their own room, not copied into a new table.
+    for (int round = 0; round <= 40; ++round) {
+        const std::size_t count = round < 10    ? round
+                                  : round < 40 ? 50 * round
+                                               : TokenIndex::kSpareTokens + 1000;
         std::map<std::pair<std::uint32_t, std::string>, bool> seen;
         std::vector<TokenIndex::Token> tokens;
         std::vector<std::pair<std::uint32_t, std::string>> probes;
